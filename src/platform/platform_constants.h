@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace sentrel::platform {
+
+// The folder under which the application's data directory (io.norva.sentrel) lives,
+// or none when no home folder can be found.
+std::optional<std::filesystem::path> data_dir_base();
+
+// The user's download folder, or none when neither it nor a home folder exists.
+std::optional<std::filesystem::path> download_dir();
+
+// The home folder: $HOME when set and not empty, else the account's home directory.
+std::optional<std::filesystem::path> home_dir();
+
+// The program that prints the clipboard's text.
+std::string clipboard_tool();
+
+}  // namespace sentrel::platform

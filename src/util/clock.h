@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+namespace sentrel::util {
+
+// The system wall clock in milliseconds since the Unix epoch (whole seconds times 1000
+// plus the whole milliseconds of the fraction); 0 when the clock reads before the epoch.
+std::uint64_t unix_ms();
+
+// Adds without wrapping: the sum, or the largest 64-bit value when it would overflow.
+inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+}  // namespace sentrel::util

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/process_runner.h"
+
+namespace sentrel::util {
+
+// Runs child processes with posix_spawnp: no shell, PATH lookup for bare names, both
+// output streams captured through pipes read concurrently (so a chatty tool cannot
+// block on a full pipe), no time limit.
+class PosixProcessRunner final : public platform::ProcessRunner {
+ public:
+  [[nodiscard]] Result<platform::ProcessOutput> run(const std::string& program,
+                                                    const std::vector<std::string>& args) override;
+  [[nodiscard]] Status spawn_detached(const std::string& program,
+                                      const std::vector<std::string>& args) override;
+};
+
+}  // namespace sentrel::util
