@@ -132,7 +132,6 @@ Result<std::shared_ptr<AppStore>> AppStore::open() {
   const auto dir = config_dir();
   if (!dir) return fail(dir.error());
   const std::string path = (*dir / "sentrel.sqlite3").string();
-  if (path.find('\0') != std::string::npos) return fail("open db: path contains a NUL byte");
 
   sqlite3* db = nullptr;
   // No SQLite-level serialisation: the store's own lock already serialises every use.

@@ -155,12 +155,19 @@ TEST(AppStoreOpen, ADataDirectoryThatCannotBeMadeFailsWithItsOwnText) {
   EXPECT_EQ(store.error().rfind("create config dir: ", 0), 0u) << store.error();
 }
 
-TEST(AppStoreOpen, AFileThatIsNotADatabaseFailsAtTheFirstSchemaStep) {
+TEST(AppStoreOpen, UnusableDatabaseFilesFailWithTheirStepsLabel) {
   testing::TempHome home;
-  testing::write_file(home.data_dir() / "sentrel.sqlite3", std::string(4096, 'x'));
-  const auto store = AppStore::open();
-  ASSERT_FALSE(store);
-  EXPECT_EQ(store.error(), "create alerts: file is not a database");
+  const auto file = home.data_dir() / "sentrel.sqlite3";
+  std::filesystem::create_directories(file);
+  const auto directory = AppStore::open();
+  ASSERT_FALSE(directory);
+  EXPECT_EQ(directory.error(), "open db: unable to open database file");
+
+  std::filesystem::remove(file);
+  testing::write_file(file, std::string(4096, 'x'));
+  const auto garbage = AppStore::open();
+  ASSERT_FALSE(garbage);
+  EXPECT_EQ(garbage.error(), "create alerts: file is not a database");
 }
 
 TEST(EnsureColumn, AddsOnlyAMissingColumnMatchedExactly) {
