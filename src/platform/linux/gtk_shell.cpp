@@ -20,19 +20,6 @@ namespace {
 constexpr auto kVisibilityTimeout = std::chrono::seconds(2);
 constexpr const char* kDeepLinkEvent = "deep-link://new-url";
 
-// Bridge replies are made on the UI thread; this holder lets any thread answer, and
-// lets a request that nobody answers be rejected there rather than hang the page.
-struct ReplyHolder {
-  explicit ReplyHolder(std::unique_ptr<BridgeReply> answer) : reply(std::move(answer)) {}
-  ~ReplyHolder() {
-    if (reply) {
-      std::shared_ptr<BridgeReply> last(std::move(reply));
-      post_to_ui([last] {});
-    }
-  }
-  std::unique_ptr<BridgeReply> reply;  // touched on the UI thread only
-};
-
 std::string gerror_text(GError* error, const char* fallback) {
   std::string text = error != nullptr ? error->message : fallback;
   g_clear_error(&error);
@@ -175,15 +162,7 @@ void GtkShell::start_windows_and_setup() {
 
 void GtkShell::on_bridge_message(const std::string& label, const std::string& message,
                                  std::unique_ptr<BridgeReply> reply) {
-  auto holder = std::make_shared<ReplyHolder>(std::move(reply));
-  BridgeAnswer answer = [holder](std::string text) {
-    post_to_ui([holder, text = std::move(text)] {
-      if (holder->reply) {
-        holder->reply->send(text);
-        holder->reply.reset();
-      }
-    });
-  };
+  BridgeAnswer answer = answer_on_ui_thread(std::move(reply));
   BridgeServices services;
   services.dispatch = [this](platform::CommandCall call) {
     return setup_.dispatch && setup_.dispatch(*this, std::move(call));

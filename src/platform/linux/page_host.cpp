@@ -7,6 +7,7 @@
 
 #include "platform/linux/asset_server.h"
 #include "platform/linux/bridge_script.h"
+#include "platform/linux/ui_thread.h"
 
 namespace sentrel::desktop {
 
@@ -51,6 +52,34 @@ void BridgeReply::send(const std::string& json_text) {
   g_object_unref(value);
   webkit_script_message_reply_unref(reply_);
   reply_ = nullptr;
+}
+
+namespace {
+
+struct ReplyHolder {
+  explicit ReplyHolder(std::unique_ptr<BridgeReply> answer) : reply(std::move(answer)) {}
+  ~ReplyHolder() {
+    if (reply) {
+      // The last copy may go away on any thread; the reply is rejected on the UI thread.
+      std::shared_ptr<BridgeReply> last(std::move(reply));
+      post_to_ui([last] {});
+    }
+  }
+  std::unique_ptr<BridgeReply> reply;  // touched on the UI thread only
+};
+
+}  // namespace
+
+std::function<void(std::string)> answer_on_ui_thread(std::unique_ptr<BridgeReply> reply) {
+  auto holder = std::make_shared<ReplyHolder>(std::move(reply));
+  return [holder](std::string text) {
+    post_to_ui([holder, text = std::move(text)] {
+      if (holder->reply) {
+        holder->reply->send(text);
+        holder->reply.reset();
+      }
+    });
+  };
 }
 
 // ---------------------------------------------------------------------------------

@@ -40,6 +40,11 @@ class BridgeReply {
   JSCContext* context_;
 };
 
+// An answer function for a reply that may be called from any thread (only the first call
+// counts); the reply itself is used on the UI thread. When every copy of the function is
+// gone without an answer, the page's request is rejected instead of left pending.
+std::function<void(std::string reply_json)> answer_on_ui_thread(std::unique_ptr<BridgeReply> reply);
+
 // The windows of the application and the pages in them: one WebKit context serving the
 // embedded pages under a custom scheme, one web process shared by all views, the
 // page-side bridge in every page, and the navigation rules. UI thread only.
