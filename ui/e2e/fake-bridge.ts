@@ -14,6 +14,10 @@ export interface FakeBridgeConfig {
   rejects?: Record<string, string>;
   /** Pieces of the streamed chat and quick-ask answers. */
   answerTokens?: string[];
+  /** Permission answers by kind for the check and request commands ("prompt" when absent). */
+  permissions?: Record<string, string>;
+  /** The signed-in account that sentrel_get_auth answers until a sign-out. */
+  auth?: { signed_in: boolean; email: string; name: string };
   tokenDelayMs?: number;
 }
 
@@ -53,7 +57,7 @@ export function installFakeBridge(config: FakeBridgeConfig): void {
     alerts_count: 0,
     badge: 'green',
     started_at: null as number | null,
-    signed_in: false,
+    signed_in: (config.auth ?? { signed_in: false }).signed_in,
   };
 
   const stream = (streamId: string) => {
@@ -61,7 +65,22 @@ export function installFakeBridge(config: FakeBridgeConfig): void {
     later(() => emit('sentrel:chat-done', { model: 'sonnet', stream_id: streamId }), tokenDelay * (tokens.length + 1));
   };
 
+  let auth = config.auth ?? { signed_in: false, email: '', name: '' };
+
   const builtins: Record<string, (args: any) => unknown> = {
+    sentrel_get_auth: () => auth,
+    sentrel_check_permission: (args) => config.permissions?.[args.kind] ?? 'prompt',
+    sentrel_request_permission: (args) => config.permissions?.[args.kind] ?? 'prompt',
+    sentrel_open_system_settings: () => null,
+    sentrel_sign_out: () => {
+      auth = { signed_in: false, email: '', name: '' };
+      status = { ...status, signed_in: false };
+      later(() => {
+        emit('sentrel:auth-changed', auth);
+        emit('sentrel:status', status);
+      });
+      return auth;
+    },
     sentrel_status: () => status,
     sentrel_start: (args) => {
       const interval = Math.min(120000, Math.max(2000, Number(args.interval_ms)));

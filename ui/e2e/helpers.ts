@@ -3,6 +3,12 @@ import { installFakeBridge, type FakeBridgeConfig, type FakeCall } from './fake-
 
 export const SCREENSHOTS = 'test-results/screenshots';
 
+/** Saves a screenshot once entrance animations have settled. */
+export async function shot(page: Page, name: string): Promise<void> {
+  await page.waitForTimeout(450);
+  await page.screenshot({ path: `${SCREENSHOTS}/${name}.png` });
+}
+
 /** Sets the two first-run flags so the main window opens on the dashboard. */
 export async function skipFirstRun(page: Page): Promise<void> {
   await page.addInitScript(() => {
@@ -55,3 +61,8 @@ export const sampleVerdict = {
   engine: 'cloud',
   model: 'qwen/qwen3-vl-8b-instruct',
 };
+
+/** The first toast's message once it shows. */
+export function toast(page: Page) {
+  return page.locator('.toast .toast-message');
+}

@@ -3,7 +3,7 @@ import {
   collectPageErrors,
   emit,
   fakeCalls,
-  SCREENSHOTS,
+  shot,
   sampleVerdict,
   skipFirstRun,
   waitForListener,
@@ -32,8 +32,8 @@ test('the Home page starts and stops protection and follows thoughts and verdict
   const errors = collectPageErrors(page);
   await skipFirstRun(page);
   await withFakeBridge(page, {
+    auth: { signed_in: true, email: 'ada@example.com', name: 'Ada Lovelace' },
     responses: {
-      sentrel_get_auth: { signed_in: true, email: 'ada@example.com', name: 'Ada Lovelace' },
       sentrel_get_thoughts: [],
       sentrel_get_alerts: [],
     },
@@ -45,7 +45,7 @@ test('the Home page starts and stops protection and follows thoughts and verdict
   await page.getByRole('button', { name: 'Chat', exact: true }).click();
   await page.getByRole('button', { name: 'Home', exact: true }).click();
   await expect(page.locator('.home-greeting')).toHaveText(/^(Morning|Afternoon|Evening), Ada\.$/);
-  await page.screenshot({ path: `${SCREENSHOTS}/home-off.png` });
+  await shot(page, 'home-off');
 
   await page.getByRole('button', { name: 'Turn protection on' }).click();
   await expect(page.getByRole('heading', { name: 'Watching something…' })).toBeVisible();
@@ -81,8 +81,7 @@ test('the Home page starts and stops protection and follows thoughts and verdict
   await expect(page.getByText('Do this:')).toBeVisible();
   await expect(page.locator('.counter-value').nth(0)).toHaveText('12');
   await expect(page.locator('.counter-value').nth(2)).toHaveText('1h 30m');
-  await page.waitForTimeout(900);
-  await page.screenshot({ path: `${SCREENSHOTS}/home-active.png` });
+  await shot(page, 'home-active');
 
   await page.getByRole('button', { name: 'Turn off' }).click();
   await expect(page.getByRole('heading', { name: 'Protection is off' })).toBeVisible();

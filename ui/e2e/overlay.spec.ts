@@ -1,5 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
-import { collectPageErrors, emit, fakeCalls, SCREENSHOTS, sampleVerdict, waitForListener, withFakeBridge } from './helpers';
+import { collectPageErrors, emit, fakeCalls, shot, sampleVerdict, waitForListener, withFakeBridge } from './helpers';
 
 /** Every text and both buttons lie inside the window. */
 async function expectAllInside(page: Page, width: number, height: number) {
@@ -28,8 +28,7 @@ test('the overlay fills from a breakglass event and dismisses on Escape', async 
   await expect(page.locator('#meta')).toHaveText('tech support scam  ·  confidence 93%');
   await expect(page.getByRole('alertdialog', { name: 'STOP — this looks like a scam' })).toBeVisible();
   await expectAllInside(page, 600, 60);
-  await page.waitForTimeout(500);
-  await page.screenshot({ path: `${SCREENSHOTS}/overlay-strip-600x60.png` });
+  await shot(page, 'overlay-strip-600x60');
 
   await page.keyboard.press('Escape');
   await expect.poll(() => fakeCalls(page, 'sentrel_dismiss_overlay')).toHaveLength(1);
@@ -59,8 +58,7 @@ for (const [width, height] of [
     await expectAllInside(page, width, height);
     const headlineSize = await page.locator('h1').evaluate((el) => parseFloat(getComputedStyle(el).fontSize));
     expect(headlineSize).toBeGreaterThanOrEqual(height >= 480 ? 34 : 14);
-    await page.waitForTimeout(500);
-    await page.screenshot({ path: `${SCREENSHOTS}/overlay-${width}x${height}.png` });
+    await shot(page, `overlay-${width}x${height}`);
   });
 }
 

@@ -2,12 +2,13 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { rootFor } from './rootSelection';
 import { MainShell } from './shell/MainShell';
-import { PlaceholderQuickAskPanel } from './shell/placeholders';
+import { QuickAskPanel } from './quickask/QuickAskPanel';
 import './styles/index.css';
 
 const root = document.getElementById('root');
 if (root) {
-  createRoot(root).render(
-    <StrictMode>{rootFor(window.location.hash) === 'quickask' ? <PlaceholderQuickAskPanel /> : <MainShell />}</StrictMode>,
-  );
+  const kind = rootFor(window.location.hash);
+  // The quick-ask window is transparent around its card.
+  document.documentElement.dataset.root = kind;
+  createRoot(root).render(<StrictMode>{kind === 'quickask' ? <QuickAskPanel /> : <MainShell />}</StrictMode>);
 }

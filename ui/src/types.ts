@@ -153,6 +153,14 @@ export interface SupplyChainResult {
   findings: SupplyChainFinding[];
 }
 
+/**
+ * A supply-chain result as the page keeps it. The back end's result carries
+ * no scan time, so the page stamps the moment it received a fresh scan.
+ */
+export interface UiSupplyChainResult extends SupplyChainResult {
+  scanned_at?: number;
+}
+
 export interface SecurityCheck {
   id: string;
   name: string;

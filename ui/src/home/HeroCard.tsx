@@ -31,7 +31,7 @@ export function HeroCard({ active, mode, headline, grade, controls }: HeroCardPr
     <section className={`card hero-card hero-tint-${tint}`} aria-label="Protection">
       <ProtectionSwitch active={active} tone={headline.tone} busy={busy} onToggle={toggle} />
       <div className="hero-main">
-        <h2 className="hero-headline">{headline.headline}</h2>
+        <h1 className="hero-headline">{headline.headline}</h1>
         <p className="hero-line">{headline.line}</p>
         <div className="hero-actions">
           <button type="button" className="btn btn-primary" disabled={busy} onClick={toggle}>

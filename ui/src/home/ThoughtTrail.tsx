@@ -25,7 +25,7 @@ export function ThoughtTrail({ thoughts, now }: { thoughts: Thought[]; now: numb
   }
 
   return (
-    <ol className="trail" ref={listRef} aria-label="Trail of thought">
+    <ol className="trail" ref={listRef} aria-label="Trail of thought" tabIndex={0}>
       {thoughts.map((t, i) => {
         const { glyph, color } = thoughtGlyph(t.icon);
         return (

@@ -1,30 +1,31 @@
 import { useEffect, useState } from 'react';
 import { useAuthController } from '../auth/AuthController';
+import { ChatView } from '../chat/ChatView';
 import { HomeView } from '../home/HomeView';
+import { NetworkView } from '../network/NetworkView';
+import { OnboardingFlow } from '../onboarding/OnboardingFlow';
+import { SettingsDialog } from '../settings/SettingsDialog';
+import { SupplyChainView } from '../supply/SupplyChainView';
+import { ThreatsView } from '../threats/ThreatsView';
+import { WelcomeScreen } from '../welcome/WelcomeScreen';
 import { EventBridge } from '../state/EventBridge';
 import { useUiStore } from '../state/uiStore';
 import type { PageId } from '../types';
 import { ONBOARDED_FLAG, readFlag, setFlag, shellGate, TRIAL_CONTINUED_FLAG } from './flags';
 import { installNavigationHook, pageFromFragment } from './navigation';
-import {
-  PlaceholderOnboardingFlow,
-  PlaceholderPage,
-  PlaceholderSettingsDialog,
-  PlaceholderWelcomeScreen,
-} from './placeholders';
 import { Sidebar } from './Sidebar';
 import { Toaster } from './Toaster';
 
 function ActivePage({ page }: { page: PageId }) {
   switch (page) {
     case 'threats':
-      return <PlaceholderPage title="Threats" />;
+      return <ThreatsView />;
     case 'chat':
-      return <PlaceholderPage title="Chat" />;
+      return <ChatView />;
     case 'network':
-      return <PlaceholderPage title="Network" />;
+      return <NetworkView />;
     case 'supply':
-      return <PlaceholderPage title="Supply chain" />;
+      return <SupplyChainView />;
     default:
       return <HomeView />;
   }
@@ -39,7 +40,7 @@ function Dashboard() {
       <main className="page-area">
         <ActivePage key={activePage} page={activePage} />
       </main>
-      <PlaceholderSettingsDialog />
+      <SettingsDialog />
     </div>
   );
 }
@@ -62,7 +63,7 @@ export function MainShell() {
     <>
       <EventBridge />
       {gate === 'welcome' && (
-        <PlaceholderWelcomeScreen
+        <WelcomeScreen
           onContinue={() => {
             setFlag(TRIAL_CONTINUED_FLAG);
             setTrialContinued(true);
@@ -70,7 +71,7 @@ export function MainShell() {
         />
       )}
       {gate === 'onboarding' && (
-        <PlaceholderOnboardingFlow
+        <OnboardingFlow
           onComplete={() => {
             setFlag(ONBOARDED_FLAG);
             setOnboarded(true);

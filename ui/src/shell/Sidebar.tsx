@@ -1,4 +1,5 @@
 import { commandApi } from '../bridge/commandApi';
+import { newChat } from '../chat/chatActions';
 import { Icon } from '../components/Icon';
 import type { GlyphName } from '../components/glyphs';
 import { LogoMark } from '../components/LogoMark';
@@ -16,12 +17,8 @@ const NAV_ITEMS: ReadonlyArray<{ id: PageId; label: string; icon: GlyphName }> =
 
 /** Starts an empty conversation and shows the Chat page. */
 export async function startNewChat(): Promise<void> {
-  const store = useUiStore.getState();
-  const id = await commandApi.chatNew();
-  store.setChatSessionId(id || null);
-  store.setChat([]);
-  if (id) store.setChatSessions(await commandApi.chatSessions());
-  store.setActivePage('chat');
+  await newChat();
+  useUiStore.getState().setActivePage('chat');
 }
 
 /** The avatar letter: the name's, else the e-mail's, else "T" for Trial. */

@@ -51,7 +51,7 @@ describe('EventBridge wiring', () => {
       ['sentrel:thought', thought('t'), () => store().thoughts[0]],
       ['sentrel:network-event', { kind: 'new_device', severity: 'low', text: 'x', ts: 1, vendor: 'V' }, () => store().networkEvents[0]],
       ['sentrel:auth-changed', { signed_in: true, email: 'e', name: 'n' }, () => store().auth],
-      ['sentrel:supplychain', { grade: 'B', score: 80, findings: [] }, () => store().supplychain],
+      ['sentrel:supplychain', { grade: 'B', score: 80, findings: [] }, () => ({ ...store().supplychain, scanned_at: undefined })],
       ['sentrel:egress', { ts: 1, endpoint: 'e', bytes: 2, model: 'm', suppressed: false, reason: '' }, () => store().egress[0]],
     ];
     for (const [event, payload, read] of events) {
@@ -59,6 +59,8 @@ describe('EventBridge wiring', () => {
       expect(read(), event).toEqual(payload);
     }
     expect(store().status.signed_in).toBe(true);
+    // A finished scan is stamped with the time it arrived.
+    expect(store().supplychain?.scanned_at).toBeTypeOf('number');
     stop();
   });
 

@@ -2,6 +2,7 @@ import { commandApi } from '../bridge/commandApi';
 import { subscribeMany } from '../bridge/bridge';
 import { mainChatStream, type StreamTracker } from '../chat/streamIds';
 import type { AlertRecord, ChatDelta, ChatDone, ChatToolUpdate } from '../types';
+import { freshScan } from '../supply/scanTime';
 import { useUiStore } from './uiStore';
 
 /** Stored alerts from the back end; anything else in the answer is dropped. */
@@ -58,7 +59,8 @@ export function wireEvents(chatStream: StreamTracker = mainChatStream): () => vo
         }
       },
     ],
-    ['sentrel:supplychain', (p) => store().setSupplychain(p)],
+    // Sent when a scan finishes, so now is its scan time.
+    ['sentrel:supplychain', (p) => store().setSupplychain(freshScan(p))],
     ['sentrel:egress', (p) => store().pushEgress(p)],
   ]);
 

@@ -12,7 +12,7 @@ import type {
   ProtectionState,
   SentrelSettings,
   SentrelStatus,
-  SupplyChainResult,
+  UiSupplyChainResult,
   Thought,
   UiChatMessage,
   Verdict,
@@ -50,7 +50,7 @@ export interface UiState {
   chat: UiChatMessage[];
   chatSessions: ChatSession[];
   chatSessionId: string | null;
-  supplychain: SupplyChainResult | null;
+  supplychain: UiSupplyChainResult | null;
   egress: EgressRow[];
   grade: string | null;
   activePage: PageId;
@@ -78,7 +78,7 @@ export interface UiActions {
   updateLastChat(patch: Partial<UiChatMessage>): void;
   appendChatDelta(text: string): void;
   upsertChatTool(t: ChatTool): void;
-  setSupplychain(r: SupplyChainResult | null): void;
+  setSupplychain(r: UiSupplyChainResult | null): void;
   pushEgress(r: EgressRow): void;
   setEgress(list: EgressRow[]): void;
   setGrade(g: string | null): void;
@@ -164,6 +164,3 @@ export const useUiStore = create<UiStore>()((set) => ({
   openSettings: () => set({ settingsOpen: true }),
   closeSettings: () => set({ settingsOpen: false }),
 }));
-
-/** Direct access to the actions, for code outside components. */
-export const uiActions = (): UiStore => useUiStore.getState();

@@ -10,9 +10,13 @@ export interface TestBridge {
   listenerCount(event: string): number;
 }
 
+export type Responder = (args: Record<string, unknown> | undefined) => unknown;
+
+export type Responses = Record<string, Responder | object | string | number | boolean | null>;
+
 export interface TestBridgeOptions {
   /** Answer by command name: a value, or a function of the arguments. */
-  responses?: Record<string, unknown | ((args: Record<string, unknown> | undefined) => unknown)>;
+  responses?: Responses;
   /** Commands not listed in responses reject with this text (as the back end does for unknown names). */
   rejectUnknown?: boolean;
 }
@@ -28,7 +32,7 @@ export function createTestBridge({ responses = {}, rejectUnknown = true }: TestB
       if (cmd in responses) {
         const answer = responses[cmd];
         try {
-          return Promise.resolve(typeof answer === 'function' ? answer(args) : answer);
+          return Promise.resolve(typeof answer === 'function' ? (answer as Responder)(args) : answer);
         } catch (err) {
           return Promise.reject(String(err));
         }
