@@ -13,13 +13,14 @@ function walk(dir) {
   });
 }
 
-const kb = (bytes) => `${(bytes / 1024).toFixed(2)} kB`.padStart(11);
+// kB of 1000 bytes and gzip level 9, as Vite reports them.
+const kb = (bytes) => `${(bytes / 1000).toFixed(2)} kB`.padStart(11);
 const files = walk(dist).sort();
 let total = 0;
 console.log('\nAssets in dist/ (size, gzip):');
 for (const path of files) {
   const bytes = readFileSync(path);
   total += bytes.length;
-  console.log(`  ${('/' + relative(dist, path)).padEnd(44)}${kb(bytes.length)}${kb(gzipSync(bytes).length)}`);
+  console.log(`  ${('/' + relative(dist, path)).padEnd(44)}${kb(bytes.length)}${kb(gzipSync(bytes, { level: 9 }).length)}`);
 }
 console.log(`  ${files.length} files, ${kb(total).trim()} in all`);
