@@ -32,6 +32,9 @@ endfunction()
 sentrel_embed_assets_library(sentrel_assets ${PROJECT_SOURCE_DIR}/ui/dist)
 
 # sentrel_add_app_executable(<target> <assets target> <http target>)
+# The executable in ${CMAKE_BINARY_DIR}/bin, next to the side program and the stand-in
+# tools, with <target>.desktop beside it: the desktop entry that routes
+# norva-sentrel:// links to it (scripts/run installs it for the user).
 function(sentrel_add_app_executable target assets http)
   add_executable(${target} ${PROJECT_SOURCE_DIR}/src/app/main.cpp)
   target_link_libraries(${target} PRIVATE sentrel_linux ${assets} sentrel_warnings)
@@ -39,6 +42,9 @@ function(sentrel_add_app_executable target assets http)
     target_link_libraries(${target} PRIVATE ${http})
   endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  set(SENTREL_DESKTOP_EXEC ${CMAKE_BINARY_DIR}/bin/${target})
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/norva-sentrel.desktop.in
+                 ${CMAKE_BINARY_DIR}/bin/${target}.desktop @ONLY)
 endfunction()
 
 #APP sentrel_add_app_executable(norva_sentrel sentrel_assets sentrel_http)
