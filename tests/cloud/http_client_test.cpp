@@ -2,9 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -23,19 +20,6 @@ using testing::Reply;
 
 const std::string kBase = build::kDefaultBaseUrl;
 
-// A loopback port with nothing listening on it.
-int closed_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 Request post(const std::string& path, std::string body, std::vector<Header> headers) {
   Request request;
   request.method = "POST";
@@ -46,14 +30,6 @@ Request post(const std::string& path, std::string body, std::vector<Header> head
 }
 
 // Names of the request's headers that the caller set, in the order they arrived.
-std::vector<std::string> own_headers(const testing::ReceivedRequest& request) {
-  std::vector<std::string> names;
-  for (const auto& name : request.header_names()) {
-    if (name != "Host" && name != "User-Agent" && name != "Content-Length") names.push_back(name);
-  }
-  return names;
-}
-
 TEST(HttpClient, SendsMethodTargetHeadersInOrderAndBodyBytes) {
   FakeService service;
   service.on("POST", "/api/echo", Reply::json(200, R"({"ok":true})").with_header("X-Model", "m1"));
@@ -74,7 +50,8 @@ TEST(HttpClient, SendsMethodTargetHeadersInOrderAndBodyBytes) {
   EXPECT_EQ(received[0].method, "POST");
   EXPECT_EQ(received[0].target, "/api/echo?stream=1");
   EXPECT_EQ(received[0].host(), "api.norva.example");
-  EXPECT_THAT(own_headers(received[0]), ElementsAre("Content-Type", "Authorization", "Accept"));
+  EXPECT_THAT(received[0].caller_header_names(),
+              ElementsAre("Content-Type", "Authorization", "Accept"));
   EXPECT_EQ(received[0].header("Authorization"), "Bearer tok");
   EXPECT_EQ(received[0].header("Content-Length"), std::to_string(body.size()));
   EXPECT_EQ(received[0].body, body);
@@ -99,8 +76,9 @@ TEST(HttpClient, GetCarriesOnlyTheGivenHeadersAndErrorAnswersAreAnswers) {
 }
 
 TEST(HttpClient, UnreachableHostIsATransportFailureWithoutHeaderValues) {
-  testing::ScopedEnv resolve("SENTREL_TEST_RESOLVE",
-                             "api.norva.example:443:127.0.0.1:" + std::to_string(closed_port()));
+  testing::ScopedEnv resolve(
+      "SENTREL_TEST_RESOLVE",
+      "api.norva.example:443:127.0.0.1:" + std::to_string(testing::closed_loopback_port()));
   const auto answer = send(post("/api/x", "{}", {{"Authorization", "Bearer secret-token-123"}}));
   ASSERT_FALSE(answer);
   EXPECT_THAT(answer.error(), HasSubstr("onnect"));
@@ -294,8 +272,9 @@ TEST(HttpClient, ProbeGivesUpAtItsTimeOut) {
   const auto started = std::chrono::steady_clock::now();
   EXPECT_FALSE(probe_online(build::kSiteUrl, std::chrono::milliseconds(300)));
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
-  testing::ScopedEnv resolve("SENTREL_TEST_RESOLVE",
-                             "norva.example:443:127.0.0.1:" + std::to_string(closed_port()));
+  testing::ScopedEnv resolve(
+      "SENTREL_TEST_RESOLVE",
+      "norva.example:443:127.0.0.1:" + std::to_string(testing::closed_loopback_port()));
   EXPECT_FALSE(probe_online(build::kSiteUrl, std::chrono::milliseconds(1500)));
 }
 

@@ -132,6 +132,18 @@ std::vector<std::string> ReceivedRequest::header_names() const {
   return names;
 }
 
+std::vector<std::string> ReceivedRequest::caller_header_names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, value] : headers) {
+    if (iequals(name, "Host") || iequals(name, "User-Agent") || iequals(name, "Content-Length") ||
+        (iequals(name, "Accept") && value == "*/*")) {
+      continue;
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
 std::string ReceivedRequest::host() const {
   const std::string value = header("Host").value_or("");
   return value.substr(0, value.find(':'));
@@ -371,6 +383,21 @@ void FakeService::serve(int fd) {
   if (clean_end) SSL_shutdown(ssl);
   SSL_free(ssl);
   ::close(fd);
+}
+
+int closed_loopback_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    throw std::runtime_error("closed_loopback_port: socket");
+  }
+  // Bound but never listening, and left open for the life of the test process:
+  // connections are refused and no other program can take the port meanwhile.
+  return ntohs(address.sin_port);
 }
 
 }  // namespace sentrel::testing

@@ -34,6 +34,9 @@ struct ReceivedRequest {
   // First value of a header, the name compared without regard to case.
   [[nodiscard]] std::optional<std::string> header(std::string_view name) const;
   [[nodiscard]] std::vector<std::string> header_names() const;
+  // Names in order without those the HTTP client adds on its own (Host, User-Agent,
+  // Content-Length, and Accept when it is "*/*"): what the caller asked to send.
+  [[nodiscard]] std::vector<std::string> caller_header_names() const;
   // The Host header without its port.
   [[nodiscard]] std::string host() const;
   // The target up to "?".
@@ -118,5 +121,9 @@ class FakeService {
   std::unique_ptr<ScopedEnv> resolve_env_;
   std::unique_ptr<ScopedEnv> ca_env_;
 };
+
+// A loopback port with nothing listening on it: route a host there (SENTREL_TEST_RESOLVE)
+// to make it unreachable.
+int closed_loopback_port();
 
 }  // namespace sentrel::testing
