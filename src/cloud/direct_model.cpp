@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "cloud/http_client.h"
 #include "cloud/model_answer.h"
@@ -40,7 +38,11 @@ std::string_view strip_all(std::string_view text, char quote) {
 std::optional<std::string> key_from_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  char buffer[4096];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+  }
   if (in.bad() || !util::is_valid_utf8(text)) return std::nullopt;
   std::string_view rest = text;
   while (!rest.empty()) {
