@@ -7,11 +7,12 @@
 #include <functional>
 #include <mutex>
 
+#include "util/build_config.h"
+
 namespace sentrel::http {
 
 namespace {
 
-constexpr const char* kUserAgent = "norva-sentrel/0.1.0";
 constexpr const char* kTooLarge = "response body larger than 10485760 bytes";
 
 void ensure_curl_initialised() {
@@ -174,7 +175,8 @@ Result<std::unique_ptr<Transfer>> start(const Request& request,
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
+  const std::string user_agent = std::string("norva-sentrel/") + build::kVersion;
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, user_agent.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kConnectTimeout.count()));
   if (timeout) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout->count()));
@@ -200,15 +202,15 @@ Result<std::unique_ptr<Transfer>> start(const Request& request,
   } else if (request.method == "HEAD") {
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
   } else {
-    if (request.method != "POST")
-      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  }
-  if (request.body && request.method != "GET" && request.method != "HEAD") {
-    t->request_body = *request.body;
+    // Every other method carries a body, an empty one when none is given.
+    t->request_body = request.body.value_or("");
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(t->request_body.size()));
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t->request_body.c_str());
+    if (request.method != "POST") {
+      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
   }
 
 #ifdef SENTREL_TEST_HOOKS
