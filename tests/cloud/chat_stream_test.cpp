@@ -220,8 +220,9 @@ TEST(ChatStream, NothingIsSentRecordedOrEmittedWithoutAnAllowedBaseAndAToken) {
   EXPECT_TRUE(app.events().empty());
 }
 
-TEST(ChatStream, TheTokenNeverLeavesInEventsRowsOrErrors) {
+TEST(ChatStream, TheTokenNeverLeavesInEventsRowsLogsOrErrors) {
   RecordingAppHandle app;
+  ::testing::internal::CaptureStderr();
   {
     testing::ScopedEnv unreachable(
         "SENTREL_TEST_RESOLVE",
@@ -237,6 +238,7 @@ TEST(ChatStream, TheTokenNeverLeavesInEventsRowsOrErrors) {
   EXPECT_EQ(refused, fail("chat error 401: unauthorized"));
   EXPECT_EQ(app.events_named("sentrel:egress").size(), 2u);
   for (const auto& event : app.events()) EXPECT_THAT(event.payload, Not(HasSubstr(kToken)));
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), Not(HasSubstr(kToken)));
 }
 
 }  // namespace
