@@ -188,6 +188,13 @@ Result<std::unique_ptr<Transfer>> start(const Request& request,
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
 
   for (const auto& header : request.headers) {
+    // A line break would let a value (a token from a sign-in link, say) add headers of
+    // its own; the text never repeats the value.
+    constexpr std::string_view kBreaks("\r\n\0", 3);
+    if (header.name.find_first_of(kBreaks) != std::string::npos ||
+        header.value.find_first_of(kBreaks) != std::string::npos) {
+      return fail("header " + header.name + " refused: line break or NUL in its value");
+    }
     const std::string line = header.name + ": " + header.value;
     curl_slist* grown = curl_slist_append(t->header_list, line.c_str());
     if (grown == nullptr) return fail("could not start the HTTP client");

@@ -79,7 +79,8 @@ class Response {
 // and the Authorization header never carried to a redirect's target. Answers once the
 // final answer's headers have arrived, whatever its status.
 // Error: no answer (name resolution, connection, TLS or transfer failure, too many
-// redirects), as the client's description; it never holds header values.
+// redirects, a header with a line break or NUL), as the client's description; it never
+// holds header values.
 [[nodiscard]] Result<Response> send(const Request& request);
 
 // Whether a HEAD request to `url` gets an answer with a status below 400 within

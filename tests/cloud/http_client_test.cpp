@@ -85,6 +85,19 @@ TEST(HttpClient, UnreachableHostIsATransportFailureWithoutHeaderValues) {
   EXPECT_THAT(answer.error(), Not(HasSubstr("secret-token-123")));
 }
 
+TEST(HttpClient, HeaderValuesCannotAddHeadersOfTheirOwn) {
+  FakeService service;
+  service.on("POST", "/api/x", Reply::text(200, "ok"));
+  for (const std::string& value : {std::string("tok\r\nX-Injected: 1"),
+                                   std::string("tok\nX-Injected: 1"), std::string("tok\0x", 5)}) {
+    const auto answer = send(post("/api/x", "{}", {{"Authorization", "Bearer " + value}}));
+    ASSERT_FALSE(answer);
+    EXPECT_THAT(answer.error(), HasSubstr("Authorization"));
+    EXPECT_THAT(answer.error(), Not(HasSubstr("tok")));
+  }
+  EXPECT_EQ(service.request_count(), 0u);
+}
+
 TEST(HttpClient, UntrustedCertificateIsATransportFailure) {
   FakeService service;
   testing::ScopedEnv ca("SENTREL_TEST_CA_FILE", "/nonexistent/ca.pem");
