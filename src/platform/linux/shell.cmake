@@ -36,11 +36,12 @@ sentrel_embed_assets_library(sentrel_assets ${PROJECT_SOURCE_DIR}/ui/dist)
 # tools, with <target>.desktop beside it: the desktop entry that routes
 # norva-sentrel:// links to it (scripts/run installs it for the user).
 function(sentrel_add_app_executable target assets http)
-  add_executable(${target} ${PROJECT_SOURCE_DIR}/src/app/main.cpp)
-  target_link_libraries(${target} PRIVATE sentrel_linux ${assets} sentrel_warnings)
-  if(TARGET ${http})
-    target_link_libraries(${target} PRIVATE ${http})
-  endif()
+  add_executable(${target} ${PROJECT_SOURCE_DIR}/src/app/main.cpp
+                           ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/desktop_shell_factory.cpp)
+  # Order matters for static libraries: the shell, its pages, the core, then the HTTP
+  # transport that the core calls.
+  target_link_libraries(${target} PRIVATE sentrel_linux ${assets} sentrel_core ${http}
+                        sentrel_warnings)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set(SENTREL_DESKTOP_EXEC ${CMAKE_BINARY_DIR}/bin/${target})
   configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/norva-sentrel.desktop.in
