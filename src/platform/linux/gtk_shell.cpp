@@ -261,7 +261,7 @@ void GtkShell::relaunch() {
   post_to_ui([this] {
     release_bus_name();
     std::fflush(nullptr);
-    const std::string failure = exec_self();
+    const std::string failure = exec_self(setup_.config.url_scheme);
     std::fprintf(stderr, "sentrel: relaunch failed: %s\n", failure.c_str());
   });
 }

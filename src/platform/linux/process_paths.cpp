@@ -1,6 +1,7 @@
 #include "platform/linux/process_paths.h"
 
 #include <linux/close_range.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -61,12 +62,20 @@ void put_stand_in_tools_on_path() {
   setenv("PATH", path.c_str(), 1);
 }
 
-std::string exec_self() {
+std::string exec_self(std::string_view link_scheme) {
   const auto arguments = launch_arguments();
   if (arguments.empty()) return "no command line";
+  const std::string prefix = std::string(link_scheme) + ":";
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 1);
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const auto& argument = arguments[i];
+    if (i > 0 && argument.size() >= prefix.size() &&
+        strncasecmp(argument.c_str(), prefix.c_str(), prefix.size()) == 0) {
+      continue;
+    }
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
   argv.push_back(nullptr);
   // Close-on-exec for everything inherited from this image (close_range, Linux 5.11).
   syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);

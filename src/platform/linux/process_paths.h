@@ -22,10 +22,11 @@ std::optional<std::string> side_program_path(std::string_view name);
 // exists. Call before any other thread starts: it changes the environment.
 void put_stand_in_tools_on_path();
 
-// Replaces the process image with a fresh start of the same executable and arguments.
-// Every descriptor above standard error is closed on the way, so the new image owns no
-// bus connection, pipe or socket of the old one. Returns only when the exec failed,
-// with the reason.
-std::string exec_self();
+// Replaces the process image with a fresh start of the same executable and arguments,
+// less the links of `link_scheme` ("norva-sentrel"): a sign-in link that started the
+// process was handled once and must not sign in again. Every descriptor above standard
+// error is closed on the way, so the new image owns no bus connection, pipe or socket of
+// the old one. Returns only when the exec failed, with the reason.
+std::string exec_self(std::string_view link_scheme);
 
 }  // namespace sentrel::desktop
