@@ -42,6 +42,15 @@ std::string lower(std::string_view text) {
   return out;
 }
 
+// The template with its one "{}" replaced by `value`.
+std::string with_placeholder(std::string_view text, std::string_view value) {
+  const std::size_t at = text.find("{}");
+  std::string out;
+  out.reserve(text.size() + value.size());
+  out.append(text.substr(0, at)).append(value).append(text.substr(at + 2));
+  return out;
+}
+
 std::string_view strip_repeated(std::string_view text, std::string_view prefix) {
   while (text.starts_with(prefix)) text.remove_prefix(prefix.size());
   return text;
@@ -71,22 +80,45 @@ std::vector<std::string_view> split_dots(std::string_view text) {
   }
 }
 
-std::uint32_t distance(const std::vector<char32_t>& a, const std::vector<char32_t>& b) {
+// Levenshtein distance of `a` and `b` with two reused rows of scratch space. Once every
+// entry of a row exceeds `bound` the distance can only be larger, so some value above
+// `bound` is answered early.
+std::uint32_t distance(std::u32string_view a, std::u32string_view b, std::uint32_t bound,
+                       std::vector<std::uint32_t>& rows) {
   if (a == b) return 0;
   if (a.empty()) return static_cast<std::uint32_t>(b.size());
   if (b.empty()) return static_cast<std::uint32_t>(a.size());
-  std::vector<std::uint32_t> previous(b.size() + 1);
-  std::vector<std::uint32_t> current(b.size() + 1);
-  std::iota(previous.begin(), previous.end(), 0U);
+  const std::size_t width = b.size() + 1;
+  rows.resize(2 * width);
+  std::uint32_t* previous = rows.data();
+  std::uint32_t* current = rows.data() + width;
+  std::iota(previous, previous + width, 0U);
   for (std::size_t i = 0; i < a.size(); ++i) {
     current[0] = static_cast<std::uint32_t>(i + 1);
+    std::uint32_t row_min = current[0];
     for (std::size_t j = 0; j < b.size(); ++j) {
       const std::uint32_t substitute = previous[j] + (a[i] == b[j] ? 0U : 1U);
       current[j + 1] = std::min({previous[j + 1] + 1, current[j] + 1, substitute});
+      row_min = std::min(row_min, current[j + 1]);
     }
+    if (row_min > bound) return bound + 1;
     std::swap(previous, current);
   }
   return previous[b.size()];
+}
+
+std::u32string_view view(const std::vector<char32_t>& points) {
+  return {points.data(), points.size()};
+}
+
+// The brands as code points, made once.
+const std::vector<std::u32string>& brand_points() {
+  static const std::vector<std::u32string> points = [] {
+    std::vector<std::u32string> out;
+    for (const std::string_view brand : BRANDS) out.emplace_back(brand.begin(), brand.end());
+    return out;
+  }();
+  return points;
 }
 
 // A label of the host with what the brand tests need, computed once per context string.
@@ -102,17 +134,19 @@ bool brand_found(std::string_view label, std::string_view brand, bool short_bran
                      : label.find(brand) != std::string_view::npos;
 }
 
-bool label_hits(const Label& label, std::string_view brand) {
+bool label_hits(const Label& label, std::string_view brand, std::u32string_view brand_chars,
+                std::vector<std::uint32_t>& scratch) {
   const bool short_brand = brand.size() < 5;
   if (brand_found(label.text, brand, short_brand)) return true;
   if (label.norm != label.text && brand_found(label.norm, brand, short_brand)) return true;
   const std::size_t longer = std::max(label.text.size(), brand.size());
   const std::size_t shorter = std::min(label.text.size(), brand.size());
   if (longer - shorter >= 3) return false;
-  const std::vector<char32_t> brand_points(brand.begin(), brand.end());
-  const std::uint32_t edits = std::min(distance(label.text_points, brand_points),
-                                       distance(label.norm_points, brand_points));
   const std::uint32_t threshold = short_brand ? 1 : 2;
+  std::uint32_t edits = distance(view(label.text_points), brand_chars, threshold, scratch);
+  if (label.norm != label.text) {
+    edits = std::min(edits, distance(view(label.norm_points), brand_chars, threshold, scratch));
+  }
   return edits >= 1 && edits <= threshold;
 }
 
@@ -135,13 +169,15 @@ void check_brands(std::string_view host, PrefilterResult& result) {
     labels.push_back(std::move(label));
   }
 
-  for (const std::string_view brand : BRANDS) {
+  std::vector<std::uint32_t> scratch;
+  for (std::size_t b = 0; b < BRANDS.size(); ++b) {
+    const std::string_view brand = BRANDS[b];
     if (reg_label == brand) continue;
     for (const Label& label : labels) {
       if (label.text == brand) continue;
-      if (label_hits(label, brand)) {
+      if (label_hits(label, brand, brand_points()[b], scratch)) {
         add(result, "brand_impersonation", kHigh,
-            "Domain looks like an impersonation of \"" + std::string(brand) + "\".");
+            with_placeholder("Domain looks like an impersonation of \"{}\".", brand));
         break;
       }
     }
@@ -175,7 +211,7 @@ PrefilterResult check_url(std::string_view text) {
   for (const SuspiciousTld& entry : SUSPICIOUS_TLDS) {
     if (tld == entry.tld) {
       add(result, "suspicious_tld", entry.severity,
-          "." + std::string(tld) + " is heavily abused for short-lived phishing kits.");
+          with_placeholder(".{} is heavily abused for short-lived phishing kits.", tld));
       break;
     }
   }
@@ -191,7 +227,7 @@ PrefilterResult check_url(std::string_view text) {
       static_cast<std::size_t>(std::count(host.begin(), host.end(), '.')) + 1;
   if (labels > 4) {
     add(result, "deep_subdomain", kMedium,
-        "Unusually deep subdomain chain (" + std::to_string(labels) + " labels).");
+        with_placeholder("Unusually deep subdomain chain ({} labels).", std::to_string(labels)));
   }
   return result;
 }
@@ -254,7 +290,10 @@ bool word_boundary_contains(std::string_view haystack, std::string_view needle) 
 }
 
 std::uint32_t levenshtein(std::string_view a, std::string_view b) {
-  return distance(util::code_points(a), util::code_points(b));
+  const std::vector<char32_t> a_points = util::code_points(a);
+  const std::vector<char32_t> b_points = util::code_points(b);
+  std::vector<std::uint32_t> scratch;
+  return distance(view(a_points), view(b_points), UINT32_MAX, scratch);
 }
 
 }  // namespace sentrel::prefilter
