@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "engine/app_state.h"
@@ -503,13 +505,19 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, CycleOutcomeTest, ::testing::ValuesIn(kOutcom
 
 TEST_F(CycleTest, RefreshesOnceForTwoCyclesThatMeetA401Together) {
   sign_in();
-  service_.on("POST", kAnalyzePath, [](const testing::ReceivedRequest& request) {
-    return request.header("Authorization") == "Bearer token-2" ? Reply::json(200, kSafeAnswer)
-                                                               : Reply::json(401, "");
+  // Both cycles send the old token before either hears its 401, so both need a new one.
+  std::mutex mutex;
+  std::condition_variable both_sent;
+  int old_token_requests = 0;
+  service_.on("POST", kAnalyzePath, [&](const testing::ReceivedRequest& request) {
+    if (request.header("Authorization") == "Bearer token-2") return Reply::json(200, kSafeAnswer);
+    std::unique_lock lock(mutex);
+    ++old_token_requests;
+    both_sent.notify_all();
+    both_sent.wait_for(lock, std::chrono::seconds(10), [&] { return old_token_requests >= 2; });
+    return Reply::json(401, "");
   });
-  Reply refreshed = Reply::json(200, R"({"token":"token-2"})");
-  refreshed.delay = std::chrono::milliseconds(300);  // the second cycle arrives meanwhile
-  service_.on("POST", kRefreshPath, refreshed);
+  service_.on("POST", kRefreshPath, Reply::json(200, R"({"token":"token-2"})"));
 
   Result<store::Verdict> first = fail("not run");
   Result<store::Verdict> second = fail("not run");

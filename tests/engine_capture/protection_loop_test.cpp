@@ -203,12 +203,18 @@ TEST_F(LoopTest, AQuickStopAndStartLeavesOneLoopRunning) {
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::thread::id> sleepers;
+  std::optional<std::thread::id> old_loop;
+  bool hold_old_loop = true;
+  // The first loop is held inside its first sleep while protection is stopped and
+  // started again, so it cannot see the moment protection was off: it must notice the
+  // newer loop instead.
   clock_->on_sleep([&](milliseconds) {
-    {
-      std::lock_guard lock(mutex);
-      sleepers.push_back(std::this_thread::get_id());
-    }
+    std::unique_lock lock(mutex);
+    sleepers.push_back(std::this_thread::get_id());
+    if (!old_loop) old_loop = std::this_thread::get_id();
     changed.notify_all();
+    changed.wait(lock, [&] { return !hold_old_loop || std::this_thread::get_id() != *old_loop; });
+    lock.unlock();
     std::this_thread::sleep_for(milliseconds(1));
   });
   const auto wait_for_sleeps = [&](std::size_t count) {
@@ -218,31 +224,31 @@ TEST_F(LoopTest, AQuickStopAndStartLeavesOneLoopRunning) {
   };
 
   launch_loop(app_);
-  ASSERT_TRUE(wait_for_sleeps(3));
-  // sentrel_stop, then sentrel_start before the old loop's next pass.
+  ASSERT_TRUE(wait_for_sleeps(1));
+  // sentrel_stop, then sentrel_start before the first loop's next pass.
   state().protection_on = false;
   if (!state().protection_on.exchange(true)) launch_loop(app_);
-  std::size_t marker = 0;
+  ASSERT_TRUE(wait_for_sleeps(6));
   {
     std::lock_guard lock(mutex);
-    marker = sleepers.size();
+    hold_old_loop = false;
   }
-  ASSERT_TRUE(wait_for_sleeps(marker + 20));
+  changed.notify_all();
+  ASSERT_TRUE(wait_for_sleeps(30));
   state().protection_on = false;
   app_.runtime_.reset();  // joins both loops
 
-  const std::thread::id old_loop = sleepers.front();
-  std::size_t old_after_restart = 0;
+  std::size_t old_sleeps = 0;
   std::set<std::thread::id> others;
-  for (std::size_t i = marker; i < sleepers.size(); ++i) {
-    if (sleepers[i] == old_loop) {
-      ++old_after_restart;
+  for (const auto& id : sleepers) {
+    if (id == *old_loop) {
+      ++old_sleeps;
     } else {
-      others.insert(sleepers[i]);
+      others.insert(id);
     }
   }
-  EXPECT_LE(old_after_restart, 1u);  // at most the sleep it was already in
-  EXPECT_EQ(others.size(), 1u);      // one new loop
+  EXPECT_EQ(old_sleeps, 1u);     // released, it ended at its next pass
+  EXPECT_EQ(others.size(), 1u);  // one new loop did all the rest
   EXPECT_EQ(state().loop_generation.load(), 2u);
 }
 
