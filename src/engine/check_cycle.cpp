@@ -257,7 +257,8 @@ void degrade_signed_out(platform::AppHandle& app) {
 
 void loop_check_job(platform::AppHandle& app) {
   const auto result = run_cycle(app, kTriggerAuto);
-  if (!result) std::cerr << "sentrel: cycle error: " << result.error() << "\n";
+  // One write per line, so that lines of concurrent checks never interleave.
+  if (!result) std::cerr << ("sentrel: cycle error: " + result.error() + "\n") << std::flush;
 }
 
 }  // namespace sentrel::engine

@@ -1,6 +1,7 @@
 #include "engine/verdict_finishing.h"
 
 #include <iostream>
+#include <vector>
 
 #include "engine/app_state.h"
 #include "engine/protection_state.h"
@@ -33,6 +34,14 @@ void raise_overlay(platform::AppHandle& app) {
   // Window requests are posted to the UI thread; a failure changes nothing here.
   (void)app.show_window(platform::kOverlayWindow);
   (void)app.focus_window(platform::kOverlayWindow);
+}
+
+// The spoken text is the model's words: one that begins with "-" would be read by `say`
+// as options (an output file, a text file to read aloud), so the end of the options is
+// marked before it. Any other text is the only argument.
+std::vector<std::string> say_arguments(const std::string& spoken) {
+  if (spoken.starts_with('-')) return {"--", spoken};
+  return {spoken};
 }
 
 }  // namespace
@@ -68,7 +77,7 @@ void finalize_verdict(platform::AppHandle& app, const std::shared_ptr<store::App
       app.emit("sentrel:alert", store::to_json(*stored));
       count(state, &ScreenWatchState::alert_counter);
     } else {
-      std::cerr << "sentrel: failed to persist alert: " << stored.error() << "\n";
+      std::cerr << ("sentrel: failed to persist alert: " + stored.error() + "\n") << std::flush;
     }
   }
   if (suspicious) {
@@ -81,9 +90,8 @@ void finalize_verdict(platform::AppHandle& app, const std::shared_ptr<store::App
       app.emit("sentrel:breakglass", verdict_json);
       if (settings.voice_alerts) {
         const std::string spoken = speech_text(verdict.recommended_action);
-        if (!util::trim(spoken).empty()) {
-          (void)app.processes().spawn_detached("say", {spoken});
-        }
+        if (!util::trim(spoken).empty())
+          (void)app.processes().spawn_detached("say", say_arguments(spoken));
       }
     }
   }

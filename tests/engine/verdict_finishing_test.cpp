@@ -152,18 +152,22 @@ TEST_F(FinishingTest, WithoutAnOverlayWindowTheBreakglassEventStillGoesOut) {
 }
 
 TEST_F(FinishingTest, SpeechIsFilteredCutAndSkippedWhenEmptyOrOff) {
+  using Args = std::vector<std::string>;
   const std::string letters(500, 'a');
   const struct {
     std::string action;
     bool voice;
-    std::optional<std::string> spoken;
+    std::optional<Args> say;  // the arguments `say` is started with, if it is
   } cases[] = {
-      {"Stop! Don't pay, call IT-support now?", true, "Stop! Don't pay, call IT-support now?"},
+      {"Stop! Don't pay, call IT-support now?", true,
+       Args{"Stop! Don't pay, call IT-support now?"}},
       {"*** ### $$$ \xe2\x80\x94 @@@", true, std::nullopt},
-      {letters, true, std::string(240, 'a')},
+      {letters, true, Args{std::string(240, 'a')}},
       {"\xc3\x89vitez \xe2\x84\x96"
        "5 \xe2\x91\xa0 \xe4\xb8\xad",
-       true, "\xc3\x89vitez 5 \xe2\x91\xa0 \xe4\xb8\xad"},
+       true, Args{"\xc3\x89vitez 5 \xe2\x91\xa0 \xe4\xb8\xad"}},
+      // Words that would read as options are marked as the text.
+      {"-o out.aiff Close the tab.", true, Args{"--", "-o out.aiff Close the tab."}},
       {"Close the tab.", false, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -173,9 +177,9 @@ TEST_F(FinishingTest, SpeechIsFilteredCutAndSkippedWhenEmptyOrOff) {
     verdict.recommended_action = c.action;
     finish(verdict);
     const auto now_spoken = spoken();
-    if (c.spoken) {
+    if (c.say) {
       ASSERT_EQ(now_spoken.size(), before + 1) << c.action;
-      EXPECT_EQ(now_spoken.back(), std::vector<std::string>{*c.spoken});
+      EXPECT_EQ(now_spoken.back(), *c.say);
     } else {
       EXPECT_EQ(now_spoken.size(), before) << c.action;
     }
