@@ -65,9 +65,13 @@ def install_desktop_entries():
     applications = os.path.join(os.environ["XDG_DATA_HOME"], "applications")
     os.makedirs(applications, exist_ok=True)
     browser_log = os.path.join(os.environ["HOME"], "browser.log")
+    browser = os.path.join(os.environ["HOME"], "e2e-browser.sh")
+    with open(browser, "w") as script:
+        script.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> {browser_log}\n')
+    os.chmod(browser, 0o755)
     with open(os.path.join(applications, "e2e-browser.desktop"), "w") as entry:
         entry.write("[Desktop Entry]\nType=Application\nName=E2E browser\n"
-                    f"Exec=sh -c 'printf \"%s\\\\n\" \"$1\" >> {browser_log}' sh %u\n"
+                    f"Exec={browser} %u\n"
                     "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
     with open(os.path.join(BIN, "norva_sentrel_e2e.desktop")) as source:
         app_entry = source.read()
@@ -107,8 +111,12 @@ class FakeService:
 # ---------------------------------------------------------------------------------------
 # The application.
 
+STARTED = []
+
+
 class App:
     def __init__(self, arguments=(), environment=None):
+        STARTED.append(self)
         self.out_path = os.path.join(os.environ["HOME"], f"app-{time.monotonic_ns()}.out")
         self.err_path = self.out_path + ".err"
         env = dict(os.environ)
@@ -151,9 +159,9 @@ class App:
         def find():
             for entry in self.reports():
                 if entry["label"] == label and entry["kind"] == kind and where(entry["data"]):
-                    return entry["data"]
+                    return [entry["data"]]  # truthy even for an empty report
             return None
-        return wait_for(f"a '{kind}' report from {label}", find, timeout)
+        return wait_for(f"a '{kind}' report from {label}", find, timeout)[0]
 
     def event(self, label, name, timeout=30.0):
         return self.report(label, "event", lambda data: data["name"] == name, timeout)["payload"]
@@ -163,7 +171,8 @@ class App:
 # X11 windows of the application, found by their role (the window label).
 
 def app_windows():
-    tree = run("xwininfo", "-root", "-tree")
+    # A window may vanish while the tree is listed; what was listed still counts.
+    tree = run("xwininfo", "-root", "-tree", check_status=False)
     windows = {}
     for match in re.finditer(r"^\s*(0x[0-9a-f]+) .*\(\"norva-sentrel\" ", tree, re.MULTILINE):
         window = match.group(1)
@@ -175,9 +184,14 @@ def app_windows():
 
 
 def window_info(window):
-    info = run("xwininfo", "-id", window)
-    props = run("xprop", "-id", window)
-    title = re.search(r'^_NET_WM_NAME\(UTF8_STRING\) = "(.*)"$', props, re.MULTILINE)
+    info = run("xwininfo", "-id", window, check_status=False)
+    props = run("xprop", "-id", window, check_status=False)
+    if "Map State" not in info:
+        return {"mapped": False, "x": 0, "y": 0, "width": 0, "height": 0, "title": None,
+                "above": False, "skip_taskbar": False, "min": None, "max": None,
+                "undecorated": False}
+    # xprop writes an empty title without quotes
+    title = re.search(r'^_NET_WM_NAME\(UTF8_STRING\) = "?(.*?)"?$', props, re.MULTILINE)
     return {
         "mapped": "Map State: IsViewable" in info,
         "x": int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1)),
@@ -210,7 +224,7 @@ def unmapped(label):
 
 def tray_items():
     layout = run("gdbus", "call", "--session", "--dest", BUS_NAME, "--object-path", MENU_PATH,
-                 "--method", "com.canonical.dbusmenu.GetLayout", "0", "-1", "[]")
+                 "--method", "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "@as []")
     items = []
     for child in re.finditer(r"\((\d+), \{([^}]*)\}, @av \[\]\)", layout):
         properties = child.group(2)
@@ -225,7 +239,7 @@ def click_tray(text):
     for item_id, label in wait_for("the tray menu", tray_items):
         if label == text:
             run("gdbus", "call", "--session", "--dest", BUS_NAME, "--object-path", MENU_PATH,
-                "--method", "com.canonical.dbusmenu.Event", str(item_id), "clicked", "<0>", "0")
+                "--method", "com.canonical.dbusmenu.Event", "--", str(item_id), "clicked", "<0>", "0")
             return
     raise Failure(f"no tray item {text!r}")
 
@@ -438,5 +452,9 @@ if __name__ == "__main__":
         SCENARIOS[name]()
     except Failure as failure:
         print(f"FAILED {name}: {failure}", file=sys.stderr)
+        for app in STARTED:
+            print("--- reports:", json.dumps(app.reports())[:4000], file=sys.stderr)
+            print("--- standard error (last lines):", file=sys.stderr)
+            print("\n".join(app.stderr().splitlines()[-30:]), file=sys.stderr)
         sys.exit(1)
     print(f"passed {name}")

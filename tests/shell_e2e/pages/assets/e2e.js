@@ -57,8 +57,8 @@
     });
     document.head.appendChild(foreign);
 
-    const loads = Number(localStorage.getItem('e2e-loads') || '0') + 1;
-    localStorage.setItem('e2e-loads', String(loads));
+    const loads = Number(localStorage.getItem(`e2e-loads-${label}`) || '0') + 1;
+    localStorage.setItem(`e2e-loads-${label}`, String(loads));
     const checks = {
       loads,
       relaunched: localStorage.getItem('e2e-relaunched'),
