@@ -540,7 +540,9 @@ Result<Url> parse_url(std::string_view raw) {
     }
     take_query_and_fragment(rest, url, true);
     if (!rest.empty() && !is_slash(rest[0])) {
-      url.path = parse_path("/" + std::string(rest), true);
+      std::string rooted(1, '/');
+      rooted += rest;
+      url.path = parse_path(rooted, true);
     } else {
       url.path = parse_path(rest, true);
     }
@@ -574,25 +576,43 @@ Result<Url> parse_url(std::string_view raw) {
 }
 
 std::string Url::serialize() const {
-  std::string out = scheme + ":";
+  // Appended piece by piece: GCC 12 at -O3 misreports "x" + string temporaries
+  // (-Wrestrict).
+  std::string out = scheme;
+  out += ':';
   if (host) {
     out += "//";
     if (!username.empty() || !password.empty()) {
       out += username;
-      if (!password.empty()) out += ":" + password;
-      out += "@";
+      if (!password.empty()) {
+        out += ':';
+        out += password;
+      }
+      out += '@';
     }
     out += *host;
-    if (port) out += ":" + std::to_string(*port);
+    if (port) {
+      out += ':';
+      out += std::to_string(*port);
+    }
   }
   if (opaque_path) {
-    out += path.empty() ? std::string() : path.front();
+    if (!path.empty()) out += path.front();
   } else {
     if (!host && path.size() > 1 && path.front().empty()) out += "/.";
-    for (const auto& segment : path) out += "/" + segment;
+    for (const auto& segment : path) {
+      out += '/';
+      out += segment;
+    }
   }
-  if (query) out += "?" + *query;
-  if (fragment) out += "#" + *fragment;
+  if (query) {
+    out += '?';
+    out += *query;
+  }
+  if (fragment) {
+    out += '#';
+    out += *fragment;
+  }
   return out;
 }
 

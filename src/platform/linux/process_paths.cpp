@@ -58,7 +58,10 @@ void put_stand_in_tools_on_path() {
   if (!std::filesystem::is_directory(tools, error)) return;
   const char* current = std::getenv("PATH");
   std::string path = tools.string();
-  if (current != nullptr && *current != '\0') path += ":" + std::string(current);
+  if (current != nullptr && *current != '\0') {
+    path += ':';
+    path += current;
+  }
   setenv("PATH", path.c_str(), 1);
 }
 

@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
       std::sort(files.begin(), files.end());
       for (const auto& file : files) {
         const std::string bytes = read_all(file);
-        const std::string path = "/" + fs::relative(file, input).generic_string();
+        std::string path(1, '/');
+        path += fs::relative(file, input).generic_string();
         entries.push_back({path, mime_type_for(file), brotli(bytes), bytes.size()});
         if (path == "/overlay.html") {
           for (const auto& script : inline_scripts(bytes)) {
