@@ -36,9 +36,9 @@ one_run() {
     pid=$!
     window=""
     until [[ -n $window ]]; do
-      window=$(xwininfo -root -tree 2>/dev/null |
+      window=$( (xwininfo -root -tree 2>/dev/null || true) |
                awk "/\"NORVA Cybersecurity Agent\": \\(\"norva-sentrel\"/ {print \$1; exit}")
-      [[ -n $window ]] && ! xwininfo -id "$window" | grep -q "IsViewable" && window=""
+      [[ -n $window ]] && ! (xwininfo -id "$window" 2>/dev/null || true) | grep -q "IsViewable" && window=""
       [[ -z $window ]] && sleep 0.01
     done
     mapped=$(( $(now_ms) - start ))
@@ -66,6 +66,7 @@ one_run() {
       kb=$(awk "/^Pss:/ {print \$2}" /proc/$p/smaps_rollup 2>/dev/null || echo 0)
       pss=$(( pss + ${kb:-0} ))
       count=$(( count + 1 ))
+      echo "  $(cat /proc/$p/comm 2>/dev/null): ${kb:-0} kB" >&2
     done
     echo "$mapped $drawn $pss $count"
   ' bash "$app" "$idle"
@@ -75,7 +76,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 results=()
 for ((i = 1; i <= runs; i++)); do
-  line=$(one_run)
+  line=$(one_run 2> >(grep -E "^  " >&2) | grep -E "^[0-9]+ [0-9]+ [0-9]+ [0-9]+$" | tail -n 1)
   echo "run $i: mapped ${line%% *} ms, $(echo "$line" | cut -d' ' -f2) ms drawn," \
        "PSS $(echo "$line" | cut -d' ' -f3) kB over $(echo "$line" | cut -d' ' -f4) processes" >&2
   results+=("$line")
