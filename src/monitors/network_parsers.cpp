@@ -174,22 +174,22 @@ std::vector<std::string_view> split_words(std::string_view text) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto length = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
   std::int32_t i = 0;
-  std::optional<std::int32_t> word_start;
+  std::int32_t word_start = -1;  // where the current word began; -1 between words
   while (i < length) {
     const std::int32_t at = i;
     UChar32 c = 0;
     U8_NEXT(bytes, i, length, c);
     // Invalid bytes (c < 0) belong to words: only real white space separates them.
     const bool space = c >= 0 && util::is_white_space(static_cast<char32_t>(c));
-    if (space && word_start) {
-      words.push_back(text.substr(static_cast<std::size_t>(*word_start),
-                                  static_cast<std::size_t>(at - *word_start)));
-      word_start.reset();
-    } else if (!space && !word_start) {
+    if (space && word_start >= 0) {
+      words.push_back(text.substr(static_cast<std::size_t>(word_start),
+                                  static_cast<std::size_t>(at - word_start)));
+      word_start = -1;
+    } else if (!space && word_start < 0) {
       word_start = at;
     }
   }
-  if (word_start) words.push_back(text.substr(static_cast<std::size_t>(*word_start)));
+  if (word_start >= 0) words.push_back(text.substr(static_cast<std::size_t>(word_start)));
   return words;
 }
 
