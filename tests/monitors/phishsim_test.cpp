@@ -24,6 +24,9 @@ struct StopLoop : std::runtime_error {
 class WatcherTest : public ::testing::Test {
  protected:
   WatcherTest() {
+    // Only the fake clipboard program can be found, whatever the machine has installed.
+    only_fakes_ =
+        std::make_unique<testing::ScopedEnv>("PATH", tools_.dir().string() + ":/usr/bin:/bin");
     clipboard_ = tools_.dir() / "clipboard.txt";
     tools_.add("pbpaste", "cat '" + clipboard_.string() + "'");
     auto clock = std::make_unique<testing::FakeClock>(1'700'000'000'000);
@@ -50,6 +53,7 @@ class WatcherTest : public ::testing::Test {
 
   testing::TempHome home_;
   testing::FakeTools tools_;
+  std::unique_ptr<testing::ScopedEnv> only_fakes_;
   std::filesystem::path clipboard_;
   testing::RecordingAppHandle app_;
   testing::FakeClock* clock_ = nullptr;
@@ -112,6 +116,37 @@ TEST_F(WatcherTest, DoesNothingWhileNotRunningOrWithTheGuardOff) {
   watcher.tick();
   EXPECT_EQ(reads(), 0u);
   EXPECT_TRUE(app_.events().empty());
+}
+
+TEST_F(WatcherTest, UnreadableSettingsLeaveTheGuardOn) {
+  std::filesystem::create_directories(home_.data_dir());
+  testing::write_file(home_.data_dir() / "settings.json", "{\"clipboard_guard\": false");
+  EXPECT_TRUE(guard_enabled(app_.keychain()));
+  copy("https://free.tk");
+  Watcher watcher(app_, running_);
+  watcher.tick();
+  EXPECT_EQ(alerted_urls(), (std::vector<std::string>{"https://free.tk"}));
+}
+
+TEST_F(WatcherTest, ReadsTheClipboardProgramsOutputOnlyWhenItSucceeds) {
+  const struct {
+    const char* body;
+    std::string text;
+  } cases[] = {
+      {"printf '  two words \\n\\n'", "  two words \n\n"},  // not trimmed
+      {"printf 'a\\377b'",
+       "a\xef\xbf\xbd"
+       "b"},  // invalid byte replaced
+      {"printf 'https://x.tk'; exit 1", ""},
+      {"printf 'https://x.tk'; kill -9 $$", ""},
+  };
+  for (const auto& c : cases) {
+    tools_.add("pbpaste", c.body);
+    EXPECT_EQ(read_clipboard(app_.processes()), c.text) << c.body;
+  }
+  EXPECT_EQ(tools_.calls("pbpaste").back(), std::vector<std::string>{});  // no arguments
+  tools_.remove("pbpaste");
+  EXPECT_EQ(read_clipboard(app_.processes()), "");
 }
 
 TEST_F(WatcherTest, HostileClipboardContentIsHandled) {
