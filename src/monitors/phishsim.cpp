@@ -30,8 +30,8 @@ void Watcher::tick() {
   std::string text = read_clipboard(app_.processes());
   if (text.empty() || text == last_text_) return;
   // Remembered before any link is looked at, so text without links is not re-read either.
-  last_text_ = text;
-  for (const auto& link : extract_urls(text)) {
+  last_text_ = std::move(text);
+  for (const auto& link : extract_urls(*last_text_)) {
     if (const auto alert = classify(link, app_.clock())) {
       app_.emit(kClipboardAlertEvent, to_json(*alert));
     }
