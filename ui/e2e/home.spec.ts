@@ -114,7 +114,8 @@ test('snooze, the manual check and the blind state act through their commands', 
   await page.getByRole('button', { name: 'Snooze' }).click();
   await page.getByRole('menuitem', { name: 'Until tomorrow' }).click();
   await expect(page.getByRole('menu')).toHaveCount(0);
-  expect((await fakeCalls(page, 'sentrel_snooze'))[0].args).toEqual({ duration_ms: 57_600_000 });
+  // The menu closes before the command goes out.
+  await expect.poll(() => fakeCalls(page, 'sentrel_snooze')).toEqual([{ cmd: 'sentrel_snooze', args: { duration_ms: 57_600_000 } }]);
 });
 
 test('the tray hook and the page fragment switch pages', async ({ page }) => {

@@ -43,9 +43,8 @@ test('the Settings dialog saves the working copy and shows the normalised answer
   // The stored interval is what the Home page now starts with.
   await page.keyboard.press('Escape');
   await expect(dialog).toHaveCount(0);
-  await page.evaluate(() => (window as any).__fake.respond('sentrel_start', null));
   await page.getByRole('button', { name: 'Turn protection on' }).click();
-  expect((await fakeCalls(page, 'sentrel_start'))[0].args).toEqual({ interval_ms: 12000 });
+  await expect.poll(() => fakeCalls(page, 'sentrel_start')).toEqual([{ cmd: 'sentrel_start', args: { interval_ms: 12000 } }]);
 });
 
 test('Reset keeps the service address and clears the key; the dialog traps focus', async ({ page }) => {
