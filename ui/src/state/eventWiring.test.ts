@@ -20,8 +20,25 @@ describe('EventBridge wiring', () => {
     const stop = wireEvents(createStreamTracker('s'));
     await settle();
     expect(store().status).toEqual(status);
-    expect(store().thoughts.map((t) => t.id)).toEqual(['old', 'new']);
+    // Newest first, like the thoughts that arrive afterwards.
+    expect(store().thoughts.map((t) => t.id)).toEqual(['new', 'old']);
     expect(store().alerts.map((a) => a.id)).toEqual(['a1', 'a2']);
+    stop();
+  });
+
+  it('keeps the trail newest first when a full start-up trail is followed by live thoughts', async () => {
+    const fake = installTestBridge({
+      responses: { sentrel_get_thoughts: Array.from({ length: 60 }, (_, i) => thought(`t${i}`)) },
+      rejectUnknown: true,
+    });
+    const stop = wireEvents(createStreamTracker('s'));
+    await settle();
+    fake.emit('sentrel:thought', thought('live'));
+    const ids = store().thoughts.map((t) => t.id);
+    expect(ids).toHaveLength(60);
+    expect(ids.slice(0, 3)).toEqual(['live', 't59', 't58']);
+    // The oldest loaded thought is the one that made room.
+    expect(ids.at(-1)).toBe('t1');
     stop();
   });
 

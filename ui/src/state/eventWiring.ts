@@ -23,8 +23,10 @@ export function wireEvents(chatStream: StreamTracker = mainChatStream): () => vo
     if (live) store().setStatus(s);
   });
   void commandApi.getThoughts().then((list) => {
-    // The back end answers oldest first; later thoughts go in front.
-    if (live && Array.isArray(list) && list.length > 0) store().setThoughts(list);
+    // The back end answers oldest first, while the trail (and every thought
+    // pushed later) runs newest first: turned round, the latest thought is
+    // the fresh top row and the oldest ones are the first to drop off.
+    if (live && Array.isArray(list) && list.length > 0) store().setThoughts([...list].reverse());
   });
   void commandApi.getAlerts(50).then((list) => {
     const alerts = Array.isArray(list) ? list.filter(isAlertRecord) : [];
