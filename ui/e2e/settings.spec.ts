@@ -47,6 +47,14 @@ test('the Settings dialog saves the working copy and shows the normalised answer
   await expect.poll(() => fakeCalls(page, 'sentrel_start')).toEqual([{ cmd: 'sentrel_start', args: { interval_ms: 12000 } }]);
 });
 
+test('the saved interval applies from the first start, without opening Settings', async ({ page }) => {
+  await withFakeBridge(page, { responses: { sentrel_get_settings: storedSettings } });
+  await page.goto('/');
+  await expect.poll(() => fakeCalls(page, 'sentrel_get_settings')).toHaveLength(1);
+  await page.getByRole('button', { name: 'Turn protection on' }).click();
+  await expect.poll(() => fakeCalls(page, 'sentrel_start')).toEqual([{ cmd: 'sentrel_start', args: { interval_ms: 60000 } }]);
+});
+
 test('Reset keeps the service address and clears the key; the dialog traps focus', async ({ page }) => {
   await withFakeBridge(page, { responses: { sentrel_get_settings: storedSettings } });
   await page.goto('/');

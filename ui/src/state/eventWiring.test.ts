@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { createStreamTracker } from '../chat/streamIds';
+import { defaultSettings } from '../defaults';
 import { installTestBridge, settle } from '../test/fakeBridge';
 import { alert, thought, verdict } from '../test/records';
 import { wireEvents } from './eventWiring';
@@ -40,6 +41,28 @@ describe('EventBridge wiring', () => {
     // The oldest loaded thought is the one that made room.
     expect(ids.at(-1)).toBe('t1');
     stop();
+  });
+
+  it('loads the saved settings at start-up unless the Settings dialog got there first', async () => {
+    const saved = { ...defaultSettings, interval_ms: 20_000, proxy_url: 'https://eu.api.norva.example' };
+    let answer: (s: unknown) => void = () => {};
+    installTestBridge({ responses: { sentrel_get_settings: () => new Promise((resolve) => (answer = resolve)) } });
+    const stop = wireEvents(createStreamTracker('s'));
+    await settle();
+    answer(saved);
+    await settle();
+    expect(store().settings).toEqual(saved);
+    stop();
+
+    useUiStore.setState({ settings: defaultSettings });
+    const stopAgain = wireEvents(createStreamTracker('s'));
+    await settle();
+    const fromDialog = { ...saved, interval_ms: 5000 };
+    store().setSettings(fromDialog);
+    answer(saved);
+    await settle();
+    expect(store().settings).toBe(fromDialog);
+    stopAgain();
   });
 
   it('keeps the lists as they were when the start-up loads bring nothing usable', async () => {
