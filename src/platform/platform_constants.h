@@ -3,8 +3,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace sentrel::platform {
+
+// The application identifier: the data directory's name and the keychain service.
+inline constexpr std::string_view kAppIdentifier = "io.norva.sentrel";
 
 // The folder under which the application's data directory (io.norva.sentrel) lives,
 // or none when no home folder can be found.

@@ -69,8 +69,14 @@ class AppStore {
   [[nodiscard]] Result<std::vector<EgressRow>> recent_egress(std::uint32_t limit);
 
  private:
+  // Tests poison the lock and reach the raw connection through this (tests/fakes).
+  friend struct AppStoreTestAccess;
+
   explicit AppStore(sqlite3* connection);
   Poisonable<sqlite3*> connection_;
+  // The same connection, kept outside the lock so that it is closed even when the lock
+  // was poisoned.
+  sqlite3* const handle_;
 };
 
 // Adds `column` with `declaration` to `table` when missing. Only called with the

@@ -1,0 +1,147 @@
+#include "store/sqlite_statement.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+
+#include "util/utf8.h"
+
+namespace sentrel::store::sql {
+
+namespace {
+
+const char* type_name(int type) {
+  switch (type) {
+    case SQLITE_INTEGER:
+      return "integer";
+    case SQLITE_FLOAT:
+      return "real";
+    case SQLITE_TEXT:
+      return "text";
+    case SQLITE_BLOB:
+      return "blob";
+    default:
+      return "null";
+  }
+}
+
+}  // namespace
+
+Result<Statement> Statement::prepare(sqlite3* db, std::string_view sql) {
+  sqlite3_stmt* statement = nullptr;
+  const int rc =
+      sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    return fail(sqlite3_errmsg(db));
+  }
+  return Statement(db, statement);
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : db_(other.db_), statement_(std::exchange(other.statement_, nullptr)) {}
+
+Statement::~Statement() {
+  sqlite3_finalize(statement_);
+}
+
+Status Statement::bind_all(const std::vector<Param>& params) {
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const int index = static_cast<int>(i) + 1;
+    int rc = SQLITE_OK;
+    if (std::holds_alternative<std::nullptr_t>(params[i])) {
+      rc = sqlite3_bind_null(statement_, index);
+    } else if (const auto* signed_value = std::get_if<std::int64_t>(&params[i])) {
+      rc = sqlite3_bind_int64(statement_, index, *signed_value);
+    } else if (const auto* unsigned_value = std::get_if<std::uint64_t>(&params[i])) {
+      if (*unsigned_value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        return fail("parameter " + std::to_string(index) + ": " + std::to_string(*unsigned_value) +
+                    " is out of range for a 64-bit integer");
+      }
+      rc = sqlite3_bind_int64(statement_, index, static_cast<sqlite3_int64>(*unsigned_value));
+    } else if (const auto* real_value = std::get_if<double>(&params[i])) {
+      rc = sqlite3_bind_double(statement_, index, *real_value);
+    } else {
+      const auto text = std::get<std::string_view>(params[i]);
+      // A null pointer would bind SQL NULL; an empty text must stay an empty text.
+      const char* data = text.data() != nullptr ? text.data() : "";
+      rc = sqlite3_bind_text64(statement_, index, data, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    if (rc != SQLITE_OK) return fail(sqlite3_errmsg(db_));
+  }
+  return ok();
+}
+
+Result<bool> Statement::step() {
+  const int rc = sqlite3_step(statement_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  return fail(sqlite3_errmsg(db_));
+}
+
+std::string Statement::column_error(int column, std::string_view expected) const {
+  const char* name = sqlite3_column_name(statement_, column);
+  return "column " + std::to_string(column) + " (" + (name != nullptr ? name : "?") +
+         "): expected " + std::string(expected) + ", found " +
+         type_name(sqlite3_column_type(statement_, column));
+}
+
+Result<std::string> Statement::text(int column) const {
+  if (sqlite3_column_type(statement_, column) != SQLITE_TEXT)
+    return fail(column_error(column, "text"));
+  const auto* bytes = sqlite3_column_text(statement_, column);
+  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_, column));
+  std::string value(reinterpret_cast<const char*>(bytes), size);
+  if (!util::is_valid_utf8(value)) return fail(column_error(column, "UTF-8 text"));
+  return value;
+}
+
+Result<std::optional<std::string>> Statement::optional_text(int column) const {
+  if (sqlite3_column_type(statement_, column) == SQLITE_NULL) return std::optional<std::string>();
+  auto value = text(column);
+  if (!value) return fail(value.error());
+  return std::optional<std::string>(std::move(*value));
+}
+
+Result<std::int64_t> Statement::integer(int column) const {
+  if (sqlite3_column_type(statement_, column) != SQLITE_INTEGER) {
+    return fail(column_error(column, "integer"));
+  }
+  return static_cast<std::int64_t>(sqlite3_column_int64(statement_, column));
+}
+
+Result<std::uint64_t> Statement::unsigned_integer(int column) const {
+  auto value = integer(column);
+  if (!value) return fail(value.error());
+  if (*value < 0) return fail(column_error(column, "a non-negative integer"));
+  return static_cast<std::uint64_t>(*value);
+}
+
+Result<double> Statement::real(int column) const {
+  const int type = sqlite3_column_type(statement_, column);
+  if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return fail(column_error(column, "real"));
+  return sqlite3_column_double(statement_, column);
+}
+
+Status execute(sqlite3* db, std::string_view sql, const std::vector<Param>& params) {
+  auto statement = Statement::prepare(db, sql);
+  if (!statement) return fail(statement.error());
+  if (auto bound = statement->bind_all(params); !bound) return fail(bound.error());
+  while (true) {
+    auto has_row = statement->step();
+    if (!has_row) return fail(has_row.error());
+    if (!*has_row) return ok();
+  }
+}
+
+Status execute_batch(sqlite3* db, const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    std::string cause = message != nullptr ? message : sqlite3_errmsg(db);
+    sqlite3_free(message);
+    return fail(cause);
+  }
+  return ok();
+}
+
+}  // namespace sentrel::store::sql

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <stdexcept>
+#include <utility>
+
+#include "store/app_store.h"
+
+namespace sentrel::store {
+
+// Test-only reach into an AppStore: poison its lock the way a real fault would, or run
+// something against the raw connection under the store's lock (fault injection with a
+// trigger, a lowered SQLite limit, a corrupted row).
+struct AppStoreTestAccess {
+  static void poison(AppStore& store) {
+    try {
+      auto guard = store.connection_.lock();
+      throw std::runtime_error("injected fault while holding the store lock");
+    } catch (const std::runtime_error&) {
+    }
+  }
+
+  template <class Fn>
+  static auto with_connection(AppStore& store, Fn&& fn) {
+    auto guard = store.connection_.lock();
+    if (!guard) throw std::logic_error("store lock is poisoned");
+    return std::forward<Fn>(fn)(**guard);
+  }
+};
+
+}  // namespace sentrel::store
