@@ -1,0 +1,203 @@
+#include "inventory.h"
+
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string_view>
+
+#include "metadata_parsers.h"
+
+namespace sentrel::quillfen {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kDpkgStatus = "/var/lib/dpkg/status";
+// npm keeps dependencies of dependencies in nested node_modules folders; real trees are
+// far shallower than this, which only stops a pathological one.
+constexpr int kMaxNodeModulesDepth = 32;
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool ends_with(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+void add_record(Inventory& inventory, std::string ecosystem, NameVersion package,
+                std::string normalized_name, const fs::path& source) {
+  inventory.records.push_back({std::move(ecosystem), std::move(package.name),
+                               std::move(normalized_name), std::move(package.version),
+                               source.string()});
+}
+
+// Existing directories among `candidates`, each directory once however it is reached.
+std::vector<fs::path> distinct_directories(const ScanRoot& root,
+                                           const std::vector<fs::path>& candidates) {
+  std::vector<fs::path> out;
+  std::set<std::string> seen;
+  for (const auto& candidate : candidates) {
+    if (!root.is_directory(candidate)) continue;
+    if (seen.insert(root.identity(candidate)).second) out.push_back(candidate);
+  }
+  return out;
+}
+
+void collect_npm_package(const ScanRoot& root, const fs::path& dir, int depth,
+                         Inventory& inventory);
+
+// Every package of a node_modules folder, "@scope/name" folders included.
+void collect_node_modules(const ScanRoot& root, const fs::path& node_modules, int depth,
+                          Inventory& inventory) {
+  for (const auto& name : root.list(node_modules)) {
+    if (starts_with(name, ".")) continue;  // .bin, .package-lock.json, .cache
+    if (!starts_with(name, "@")) {
+      collect_npm_package(root, node_modules / name, depth, inventory);
+      continue;
+    }
+    for (const auto& scoped : root.list(node_modules / name)) {
+      if (!starts_with(scoped, ".")) {
+        collect_npm_package(root, node_modules / name / scoped, depth, inventory);
+      }
+    }
+  }
+}
+
+// One package folder, then the dependencies installed inside it.
+void collect_npm_package(const ScanRoot& root, const fs::path& dir, int depth,
+                         Inventory& inventory) {
+  const auto manifest_path = dir / "package.json";
+  if (root.is_file(manifest_path)) {
+    const auto text = root.read_file(manifest_path);
+    auto manifest = text ? parse_npm_manifest(*text) : std::nullopt;
+    if (manifest) {
+      auto normalized = ascii_lower(manifest->name);
+      add_record(inventory, "npm", std::move(*manifest), std::move(normalized), manifest_path);
+    } else {
+      inventory.skipped_files.push_back(manifest_path.string());
+    }
+  }
+  // A linked package (npm link) points at a working copy whose own dependencies are not
+  // part of what is installed here.
+  if (root.is_symlink(dir) || depth >= kMaxNodeModulesDepth) return;
+  const auto nested = dir / "node_modules";
+  if (root.is_directory(nested)) collect_node_modules(root, nested, depth + 1, inventory);
+}
+
+void collect_python_distribution(const ScanRoot& root, const fs::path& entry,
+                                 Inventory& inventory) {
+  const auto name = entry.filename().string();
+  fs::path metadata;
+  if (ends_with(name, ".dist-info")) {
+    metadata = entry / "METADATA";
+  } else if (ends_with(name, ".egg-info")) {
+    // An egg-info is either a folder holding PKG-INFO or the metadata file itself.
+    metadata = root.is_directory(entry) ? entry / "PKG-INFO" : entry;
+  } else {
+    return;
+  }
+  if (!root.is_file(metadata)) return;
+  const auto text = root.read_file(metadata);
+  auto distribution = text ? parse_core_metadata(*text) : std::nullopt;
+  if (!distribution) {
+    inventory.skipped_files.push_back(metadata.string());
+    return;
+  }
+  auto normalized = normalize_pep503(distribution->name);
+  add_record(inventory, "pypi", std::move(*distribution), std::move(normalized), metadata);
+}
+
+// Names of extension folders that VS Code has uninstalled but not yet deleted.
+std::set<std::string> obsolete_extensions(const ScanRoot& root, const fs::path& extensions) {
+  std::set<std::string> out;
+  const auto text = root.read_file(extensions / ".obsolete");
+  if (!text) return out;
+  const auto marks = nlohmann::json::parse(*text, nullptr, false);
+  if (marks.is_discarded() || !marks.is_object()) return out;
+  for (const auto& [folder, flag] : marks.items()) {
+    if (flag == true) out.insert(folder);
+  }
+  return out;
+}
+
+}  // namespace
+
+void collect_deb(const ScanRoot& root, Inventory& inventory) {
+  const fs::path status(kDpkgStatus);
+  if (!root.is_file(status)) return;
+  const auto text = root.read_file(status);
+  if (!text) {
+    inventory.skipped_files.push_back(status.string());
+    return;
+  }
+  for (auto& package : parse_dpkg_status(*text)) {
+    auto normalized = ascii_lower(package.name);
+    add_record(inventory, "deb", std::move(package), std::move(normalized), status);
+  }
+}
+
+void collect_npm(const ScanRoot& root, Inventory& inventory) {
+  std::vector<fs::path> candidates = {"/usr/local/lib/node_modules", "/usr/lib/node_modules"};
+  if (!root.home().empty()) {
+    const fs::path home(root.home());
+    candidates.push_back(home / "node_modules");
+    candidates.push_back(home / ".npm-global/lib/node_modules");
+    candidates.push_back(home / ".local/lib/node_modules");
+    const auto nvm = home / ".nvm/versions/node";
+    for (const auto& version : root.list(nvm)) {
+      candidates.push_back(nvm / version / "lib/node_modules");
+    }
+  }
+  for (const auto& node_modules : distinct_directories(root, candidates)) {
+    collect_node_modules(root, node_modules, 0, inventory);
+  }
+}
+
+void collect_pypi(const ScanRoot& root, Inventory& inventory) {
+  std::vector<fs::path> prefixes = {"/usr/lib", "/usr/local/lib"};
+  if (!root.home().empty()) prefixes.push_back(fs::path(root.home()) / ".local/lib");
+  std::vector<fs::path> candidates;
+  for (const auto& prefix : prefixes) {
+    for (const auto& name : root.list(prefix)) {
+      if (!starts_with(name, "python3")) continue;
+      candidates.push_back(prefix / name / "site-packages");
+      candidates.push_back(prefix / name / "dist-packages");
+    }
+  }
+  for (const auto& site : distinct_directories(root, candidates)) {
+    for (const auto& name : root.list(site)) {
+      collect_python_distribution(root, site / name, inventory);
+    }
+  }
+}
+
+void collect_vscode(const ScanRoot& root, Inventory& inventory) {
+  if (root.home().empty()) return;
+  const auto extensions = fs::path(root.home()) / ".vscode/extensions";
+  const auto obsolete = obsolete_extensions(root, extensions);
+  for (const auto& name : root.list(extensions)) {
+    if (starts_with(name, ".") || obsolete.count(name) != 0) continue;
+    const auto manifest_path = extensions / name / "package.json";
+    if (!root.is_file(manifest_path)) continue;
+    const auto text = root.read_file(manifest_path);
+    auto extension = text ? parse_vscode_manifest(*text) : std::nullopt;
+    if (!extension) {
+      inventory.skipped_files.push_back(manifest_path.string());
+      continue;
+    }
+    auto normalized = ascii_lower(extension->name);
+    add_record(inventory, "vscode", std::move(*extension), std::move(normalized), manifest_path);
+  }
+}
+
+Inventory collect_all(const ScanRoot& root) {
+  Inventory inventory;
+  collect_deb(root, inventory);
+  collect_npm(root, inventory);
+  collect_pypi(root, inventory);
+  collect_vscode(root, inventory);
+  return inventory;
+}
+
+}  // namespace sentrel::quillfen

@@ -1,0 +1,83 @@
+import { expect, test } from '@playwright/test';
+import { emit, fakeCalls, shot, waitForListener, withFakeBridge } from './helpers';
+import { machineCheck, network } from './fixtures';
+
+test('the welcome screen opens the sign-in page and shows sign-in errors', async ({ page }) => {
+  await withFakeBridge(page);
+  await page.goto('/');
+  await expect(page.getByRole('heading', { name: 'NORVA' })).toBeVisible();
+  await shot(page, 'welcome');
+
+  await page.getByRole('button', { name: 'Sign in' }).click();
+  await expect(page.getByText('Waiting for your browser…')).toBeVisible();
+  expect(await page.evaluate(() => (window as any).__fake.opened)).toEqual(['https://api.norva.example/signin?from=desktop']);
+  await shot(page, 'welcome-waiting');
+
+  await waitForListener(page, 'sentrel:auth-error');
+  await emit(page, 'sentrel:auth-error', { reason: '' });
+  await expect(page.getByRole('alert')).toHaveText("We couldn't complete sign-in.");
+  await emit(page, 'sentrel:auth-error', { reason: 'That sign-in link has expired.' });
+  await expect(page.getByRole('alert')).toHaveText('That sign-in link has expired.');
+  await shot(page, 'welcome-error');
+
+  await page.getByRole('button', { name: 'Create an account' }).click();
+  expect(await page.evaluate(() => (window as any).__fake.opened)).toContain('https://api.norva.example/signup?from=desktop');
+});
+
+test('onboarding runs from the welcome screen to "Enter NORVA"', async ({ page }) => {
+  await withFakeBridge(page, {
+    permissions: { notifications: 'granted', screen: 'prompt', accessibility: 'granted' },
+    responses: { machine_check: machineCheck, sentrel_network_scan: network, sentrel_get_network: network },
+  });
+  await page.goto('/');
+  await page.getByRole('button', { name: 'Continue in trial mode' }).click();
+  await expect(page.getByRole('heading', { name: 'Meet your agent' })).toBeVisible();
+  await shot(page, 'onboarding-welcome');
+  await page.getByRole('button', { name: 'Get started' }).click();
+
+  // Notifications are always granted, so the step offers "Next" at once.
+  await expect(page.getByRole('heading', { name: 'Notifications' })).toBeVisible();
+  await page.getByRole('button', { name: 'Next' }).click();
+
+  await expect(page.getByRole('heading', { name: 'Screen Recording' })).toBeVisible();
+  await shot(page, 'onboarding-screen');
+  await page.getByRole('button', { name: 'Allow Screen Recording' }).click();
+  await expect.poll(() => fakeCalls(page, 'sentrel_open_system_settings')).toEqual([
+    { cmd: 'sentrel_open_system_settings', args: { pane: 'Privacy_ScreenCapture' } },
+  ]);
+  await expect(page.getByRole('heading', { name: 'Screen Recording' })).toBeVisible();
+  await page.getByRole('button', { name: 'Skip for now' }).click();
+
+  await expect(page.getByRole('heading', { name: 'Accessibility' })).toBeVisible();
+  await shot(page, 'onboarding-accessibility-granted');
+  await page.getByRole('button', { name: 'Finish setup' }).click();
+
+  const enter = page.getByRole('button', { name: 'Enter NORVA' });
+  await expect(enter).toBeVisible();
+  const shownAt = Date.now();
+  await expect(enter).toBeDisabled();
+  await expect(page.locator('.reveal-value').nth(0)).toHaveText('85/100');
+  await expect(page.locator('.reveal-value').nth(1)).toHaveText('2');
+  await expect(page.locator('.reveal-value').nth(2)).toHaveText('3');
+  await shot(page, 'onboarding-reveal');
+  await expect(enter).toBeEnabled();
+  expect(Date.now() - shownAt).toBeGreaterThanOrEqual(600);
+  await enter.click();
+
+  await expect(page.getByRole('heading', { name: 'Protection is off' })).toBeVisible();
+  await expect(page.locator('.hero-grade')).toContainText('B');
+  expect(await page.evaluate(() => localStorage.getItem('norva-sentrel-onboarded'))).toBe('1');
+});
+
+test('a granted Screen Recording step offers a restart', async ({ page }) => {
+  await withFakeBridge(page, { permissions: { notifications: 'granted', screen: 'granted' }, responses: { sentrel_relaunch: null } });
+  await page.addInitScript(() => localStorage.setItem('norva-sentrel-trial-continued', '1'));
+  await page.goto('/');
+  await page.getByRole('button', { name: 'Get started' }).click();
+  await page.getByRole('button', { name: 'Next' }).click();
+  await expect(page.getByText('A restart is needed for screen access to take effect.')).toBeVisible();
+  await shot(page, 'onboarding-screen-granted');
+  await page.getByRole('button', { name: 'Restart now' }).click();
+  await expect.poll(() => fakeCalls(page, 'sentrel_relaunch')).toHaveLength(1);
+  expect(await page.evaluate(() => localStorage.getItem('norva-sentrel-onboarded'))).toBeNull();
+});

@@ -1,0 +1,7 @@
+// Loaded on demand; reads the shell's bridge object at call time and depends
+// on nothing else in the bundle.
+export function openUrl(url: string): Promise<void> {
+  const bridge = window.__NORVA__;
+  if (!bridge) return Promise.reject('desktop bridge unavailable');
+  return bridge.openUrl(url);
+}

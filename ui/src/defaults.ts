@@ -1,0 +1,34 @@
+import type { AuthState, ProtectionState, SentrelSettings, SentrelStatus } from './types';
+
+// The service the desktop app talks to; the shell compiles the same base URL in.
+export const SERVICE_BASE_URL = 'https://api.norva.example';
+export const SERVICE_DOMAIN = 'norva.example';
+
+// These equal the back end's own defaults: they are both the stores' initial
+// values and what a failed command answers.
+export const defaultStatus: Readonly<SentrelStatus> = Object.freeze({
+  active: false,
+  interval_ms: 8000,
+  frames_captured: 0,
+  alerts_count: 0,
+  badge: 'green',
+  started_at: null,
+  signed_in: false,
+});
+
+export const defaultSettings: Readonly<SentrelSettings> = Object.freeze({
+  interval_ms: 8000,
+  sensitivity: 'balanced',
+  persona: 'enterprise',
+  proxy_url: SERVICE_BASE_URL,
+  redact_pii: true,
+  clipboard_guard: true,
+  voice_alerts: true,
+  paused: false,
+  openrouter_key: '',
+  vision_model: 'qwen/qwen3-vl-8b-instruct',
+});
+
+export const defaultAuth: Readonly<AuthState> = Object.freeze({ signed_in: false, email: '', name: '' });
+
+export const initialProtection: Readonly<ProtectionState> = Object.freeze({ mode: 'off' });

@@ -1,0 +1,71 @@
+import { commandApi } from '../bridge/commandApi';
+import { subscribeMany } from '../bridge/bridge';
+import { mainChatStream, type StreamTracker } from '../chat/streamIds';
+import type { AlertRecord, ChatDelta, ChatDone, ChatToolUpdate } from '../types';
+import { freshScan } from '../supply/scanTime';
+import { useUiStore } from './uiStore';
+
+/** Stored alerts from the back end; anything else in the answer is dropped. */
+export function isAlertRecord(value: unknown): value is AlertRecord {
+  return typeof value === 'object' && value !== null && 'id' in value && 'verdict' in value && 'acted' in value;
+}
+
+/**
+ * Loads the main window's start-up data and follows the back end's events
+ * into `UiStore`. Answers the tear-down; results that arrive after it are
+ * dropped.
+ */
+export function wireEvents(chatStream: StreamTracker = mainChatStream): () => void {
+  let live = true;
+  const store = () => useUiStore.getState();
+
+  void commandApi.status().then((s) => {
+    if (live) store().setStatus(s);
+  });
+  void commandApi.getThoughts().then((list) => {
+    // The back end answers oldest first; later thoughts go in front.
+    if (live && Array.isArray(list) && list.length > 0) store().setThoughts(list);
+  });
+  void commandApi.getAlerts(50).then((list) => {
+    const alerts = Array.isArray(list) ? list.filter(isAlertRecord) : [];
+    if (live && alerts.length > 0) store().setAlerts(alerts);
+  });
+
+  const unsubscribe = subscribeMany([
+    ['sentrel:verdict', (p) => store().setLatestVerdict(p)],
+    ['sentrel:alert', (p) => store().pushAlert(p)],
+    ['sentrel:status', (p) => store().setStatus(p)],
+    ['sentrel:state', (p) => store().setProtection(p)],
+    ['sentrel:thought', (p) => store().pushThought(p)],
+    ['sentrel:network-event', (p) => store().pushNetworkEvent(p)],
+    ['sentrel:auth-changed', (p) => store().setAuth(p)],
+    [
+      'sentrel:chat-delta',
+      (p: ChatDelta) => {
+        if (chatStream.isLatest(p?.stream_id)) store().appendChatDelta(String(p.delta ?? ''));
+      },
+    ],
+    [
+      'sentrel:chat-done',
+      (p: ChatDone) => {
+        if (chatStream.isLatest(p?.stream_id)) store().updateLastChat({ streaming: false });
+      },
+    ],
+    [
+      'sentrel:chat-tool',
+      (p: ChatToolUpdate) => {
+        if (chatStream.isLatest(p?.stream_id)) {
+          store().upsertChatTool({ tool: p.tool, status: p.status, summary: p.summary });
+        }
+      },
+    ],
+    // Sent when a scan finishes, so now is its scan time.
+    ['sentrel:supplychain', (p) => store().setSupplychain(freshScan(p))],
+    ['sentrel:egress', (p) => store().pushEgress(p)],
+  ]);
+
+  return () => {
+    live = false;
+    unsubscribe();
+  };
+}

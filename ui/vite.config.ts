@@ -1,0 +1,37 @@
+import { createLogger } from 'vite';
+import { defineConfig } from 'vitest/config';
+import { overlayPage } from './build/overlay-page.ts';
+import { isShippedFontNotice, shippedFonts } from './build/shipped-fonts.ts';
+
+// The style sheet names the fonts by their served paths, which the fonts
+// plugin emits; Vite cannot see that and would warn about each of them.
+const logger = createLogger();
+const warnOnce = logger.warnOnce.bind(logger);
+logger.warnOnce = (msg, options) => {
+  if (!isShippedFontNotice(msg)) warnOnce(msg, options);
+};
+
+export default defineConfig({
+  base: '/',
+  customLogger: logger,
+  plugins: [shippedFonts(), overlayPage()],
+  oxc: { jsx: { runtime: 'automatic' } },
+  server: { port: 1420, strictPort: true },
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    target: 'es2022',
+    // The policy admits no inline script in index.html, so no preload polyfill.
+    modulePreload: { polyfill: false },
+    // One style sheet for the whole page.
+    cssCodeSplit: false,
+    assetsInlineLimit: 0,
+    reportCompressedSize: true,
+  },
+  test: {
+    environment: 'jsdom',
+    include: ['src/**/*.test.{ts,tsx}', 'overlay/**/*.test.ts'],
+    setupFiles: ['src/test/setup.ts'],
+    restoreMocks: true,
+  },
+});
