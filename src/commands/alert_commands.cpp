@@ -25,8 +25,7 @@ std::uint32_t alert_row_count(std::uint32_t limit) {
   return std::min<std::uint32_t>(limit, 500);
 }
 
-Result<std::vector<store::AlertRecord>> get_alerts(platform::AppHandle& app,
-                                                   std::uint32_t limit) {
+Result<std::vector<store::AlertRecord>> get_alerts(platform::AppHandle& app, std::uint32_t limit) {
   auto store = require_store(app);
   if (!store) return fail(store.error());
   return (*store)->recent_alerts(alert_row_count(limit));
@@ -60,10 +59,9 @@ Result<std::vector<store::EgressRow>> get_egress_log(platform::AppHandle& app) {
 void report_false_positive(platform::AppHandle& app, const std::string& id) {
   const store::StoredAuth account = auth::load_auth(app.keychain());
   const store::SentrelSettings settings = store::load_settings(app.keychain());
-  app.runtime().spawn_blocking(
-      [base = settings.proxy_url, token = account.token, id] {
-        report_false_positive_job(base, token, id);
-      });
+  app.runtime().spawn_blocking([base = settings.proxy_url, token = account.token, id] {
+    report_false_positive_job(base, token, id);
+  });
 }
 
 }  // namespace sentrel::commands

@@ -41,6 +41,8 @@ void run_call(const CommandEntry& entry, platform::AppHandle& app, platform::Com
   } catch (const std::exception& error) {
     // A handler fault must still answer the page, or its call would wait forever.
     reply = Result<std::string>(fail(std::string("task failed: ") + error.what()));
+  } catch (...) {
+    reply = Result<std::string>(fail("task failed"));
   }
   if (reply && call.respond) call.respond(std::move(*reply));
 }
