@@ -1,12 +1,12 @@
 #include "cloud/direct_model.h"
 
 #include <cstdlib>
-#include <fstream>
 
 #include "cloud/http_client.h"
 #include "cloud/model_answer.h"
 #include "cloud/service_access.h"
 #include "store/settings.h"
+#include "store/text_file.h"
 #include "util/build_config.h"
 #include "util/json_writer.h"
 #include "util/unicode.h"
@@ -36,15 +36,9 @@ std::string_view strip_all(std::string_view text, char quote) {
 // The first usable key line of a key file; none when the file is unreadable, not UTF-8
 // text, or has no such line.
 std::optional<std::string> key_from_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text;
-  char buffer[4096];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-  }
-  if (in.bad() || !util::is_valid_utf8(text)) return std::nullopt;
-  std::string_view rest = text;
+  const auto text = store::read_utf8_file(path);
+  if (!text) return std::nullopt;
+  std::string_view rest = *text;
   while (!rest.empty()) {
     const auto feed = rest.find('\n');
     std::string_view line = rest.substr(0, feed);

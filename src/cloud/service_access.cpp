@@ -72,7 +72,7 @@ bool is_allowed_proxy(std::string_view url) {
   const std::string host = util::to_lower(authority.substr(0, authority.find(':')));
   const std::string_view domain = build::kServiceDomain;
   if (host == domain) return true;
-  return host.size() > domain.size() + 1 && host.ends_with(domain) &&
+  return host.size() > domain.size() && host.ends_with(domain) &&
          host[host.size() - domain.size() - 1] == '.';
 }
 

@@ -38,6 +38,10 @@ struct AppState {
   Poisonable<std::optional<std::uint64_t>> budget_reset_ms;
   Poisonable<auth::RefreshGuard> refresh_guard;
   std::atomic<bool> protection_on{false};
+  // Generation of the protection loop that may run: each loop that sentrel_start spawns
+  // takes a new number, and an older loop ends at its next pass, so a quick stop and
+  // start never leaves two loops running.
+  std::atomic<std::uint64_t> loop_generation{0};
 };
 
 }  // namespace sentrel

@@ -14,7 +14,10 @@ TEST(AllowedProxy, AcceptsTheServiceDomainAndItsSubdomains) {
        {"https://norva.example", "https://api.norva.example", "https://a.b.norva.example",
         "https://norva.example:8443", "https://API.Norva.EXAMPLE", "https://norva.example/v1/",
         "https://norva.example?x=1", "https://norva.example#top",
-        " \thttps://api.norva.example/ \n"}) {
+        " \thttps://api.norva.example/ \n",
+        // Nothing but the dot before the domain still ends in "." + domain; the name
+        // cannot resolve, so the rule need not single it out.
+        "https://.norva.example/"}) {
     EXPECT_TRUE(auth::is_allowed_proxy(url)) << url;
   }
 }

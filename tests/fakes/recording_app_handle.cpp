@@ -1,5 +1,7 @@
 #include "fakes/recording_app_handle.h"
 
+#include "engine/app_state.h"
+
 namespace sentrel::testing {
 
 RecordingAppHandle::RecordingAppHandle()
@@ -7,7 +9,8 @@ RecordingAppHandle::RecordingAppHandle()
       processes_(std::make_unique<util::PosixProcessRunner>()),
       keychain_(std::make_unique<MemoryKeychain>()),
       permissions_(std::make_unique<FakePermissions>()),
-      clock_(std::make_unique<util::SystemClock>()) {
+      clock_(std::make_unique<util::SystemClock>()),
+      state_(std::make_shared<AppState>()) {
   windows_["main"] = {true, true};
   windows_["overlay"] = {true, false};
   windows_["quickask"] = {true, false};

@@ -1,0 +1,49 @@
+#include "engine/links.h"
+
+#include <gtest/gtest.h>
+
+namespace sentrel::engine {
+namespace {
+
+using Links = std::vector<std::string>;
+
+TEST(Links, FindsEveryLinkUpToTheFirstStopCharacter) {
+  const struct {
+    std::string text;
+    Links links;
+  } cases[] = {
+      {"see https://a.example/x?y=1 and http://b.example",
+       {"https://a.example/x?y=1", "http://b.example"}},
+      {"<a href=\"https://x.example/p\">go</a>", {"https://x.example/p"}},
+      {"'https://x.example'", {"https://x.example"}},
+      {"(https://x.example/a)b", {"https://x.example/a)b"}},
+      {"http://a.example http://a.example", {"http://a.example", "http://a.example"}},
+      {"https://a.example,https://b.example", {"https://a.example,https://b.example"}},
+      {"xhttps://a.example", {"https://a.example"}},
+      {"httphttps://a.example", {"https://a.example"}},
+      {"line\nhttps://a.example\tnext", {"https://a.example"}},
+      // Unicode white space ends a link: no-break space, ideographic space, line separator.
+      {"https://a.example\xc2\xa0tail", {"https://a.example"}},
+      {"https://a.example\xe3\x80\x80tail", {"https://a.example"}},
+      {"https://a.example\xe2\x80\xa8tail", {"https://a.example"}},
+      // Other characters, non-ASCII included, belong to the link.
+      {"http://\xc3\xa9t\xc3\xa9.example/\xe2\x80\x94",
+       {"http://\xc3\xa9t\xc3\xa9.example/\xe2\x80\x94"}},
+      // The scheme is lower case only, and at least one character must follow it.
+      {"HTTPS://A.EXAMPLE Https://a.example", {}},
+      {"https:// a.example http://", {}},
+      {"https:/a.example ftp://a.example", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(extract_links(c.text), c.links) << c.text;
+}
+
+TEST(Links, InvalidBytesReadAsReplacementCharacters) {
+  EXPECT_EQ(extract_links("https://a\xff"
+                          "b c"),
+            (Links{"https://a\xef\xbf\xbd"
+                   "b"}));
+}
+
+}  // namespace
+}  // namespace sentrel::engine

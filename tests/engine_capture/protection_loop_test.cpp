@@ -1,0 +1,256 @@
+#include "engine/protection_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "engine/app_state.h"
+#include "engine/engine_test_support.h"
+#include "engine/protection_state.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_tools.h"
+#include "fakes/temp_home.h"
+#include "store/app_store.h"
+#include "store/settings.h"
+#include "util/posix_process_runner.h"
+
+namespace sentrel::engine {
+namespace {
+
+using Events = std::vector<std::string>;
+using std::chrono::milliseconds;
+
+constexpr std::uint64_t kStart = 1'700'000'000'000;  // a multiple of 4000: heartbeat line 2
+
+// Runs tools for real and calls a hook whenever a program is started, so a test can act
+// in the middle of a check.
+class HookedRunner final : public platform::ProcessRunner {
+ public:
+  std::function<void(const std::string&)> on_run;
+  [[nodiscard]] Result<platform::ProcessOutput> run(const std::string& program,
+                                                    const std::vector<std::string>& args) override {
+    if (on_run) on_run(program);
+    return real_.run(program, args);
+  }
+  [[nodiscard]] Status spawn_detached(const std::string& program,
+                                      const std::vector<std::string>& args) override {
+    return real_.spawn_detached(program, args);
+  }
+
+ private:
+  util::PosixProcessRunner real_;
+};
+
+class LoopTest : public ::testing::Test {
+ protected:
+  LoopTest() {
+    auto clock = std::make_unique<testing::FakeClock>(kStart);
+    clock_ = clock.get();
+    app_.clock_ = std::move(clock);
+    app_.runtime_ = std::make_unique<testing::InlineRuntime>();
+    auto runner = std::make_unique<HookedRunner>();
+    runner_ = runner.get();
+    app_.processes_ = std::move(runner);
+    app_.set_store(store::AppStore::open().value());
+    // A quick local check: low sensitivity, a plain application, an empty clipboard.
+    tools_.add("screencapture", "for a; do last=$a; done; printf 'frame' > \"$last\"");
+    tools_.add("osascript", "printf 'Finder\\n'");
+    tools_.add("pbpaste", "exit 0");
+    settings([](store::SentrelSettings& s) { s.sensitivity = "low"; });
+    interval(2000);
+    state().protection_on = true;
+  }
+
+  AppState& state() { return *app_.state(); }
+  void settings(const std::function<void(store::SentrelSettings&)>& change) {
+    store::SentrelSettings value = store::load_settings(app_.keychain());
+    change(value);
+    ASSERT_TRUE(store::save_settings(app_.keychain(), value));
+  }
+  void interval(std::uint64_t ms) { (*state().screen_watch.lock())->cycle_interval_ms = ms; }
+
+  // Runs the loop on this thread; protection is turned off after `sleeps` sleeps (and
+  // `each_sleep` runs after every sleep, with the number of sleeps so far).
+  void run_loop(std::size_t sleeps, std::function<void(std::size_t)> each_sleep = nullptr) {
+    std::size_t count = 0;
+    clock_->on_sleep([&](milliseconds) {
+      ++count;
+      events_at_sleep_.push_back(app_.events().size());
+      if (each_sleep) each_sleep(count);
+      if (count == sleeps) state().protection_on = false;
+    });
+    spawn_loop(app_, ++state().loop_generation);
+  }
+
+  std::vector<store::Thought> heartbeats() {
+    std::vector<store::Thought> out;
+    for (const auto& event : app_.events_named("sentrel:thought")) {
+      const auto payload = event.json();
+      if (payload["heartbeat"].get<bool>()) {
+        out.push_back({"", payload["icon"], payload["text"], payload["ts"], true});
+      }
+    }
+    return out;
+  }
+  std::size_t checks() { return tools_.calls("osascript").size(); }
+
+  testing::TempHome home_;
+  testing::FakeTools tools_;
+  testing::RecordingAppHandle app_;
+  testing::FakeClock* clock_ = nullptr;
+  HookedRunner* runner_ = nullptr;
+  std::vector<std::size_t> events_at_sleep_;
+};
+
+TEST_F(LoopTest, ChecksAtOnceThenSleepsTheIntervalAfterEachCheck) {
+  std::size_t checks_before_first_sleep = 0;
+  run_loop(3, [&](std::size_t n) {
+    if (n == 1) checks_before_first_sleep = checks();
+  });
+  EXPECT_EQ(checks_before_first_sleep, 1u);
+  EXPECT_EQ(checks(), 3u);
+  EXPECT_EQ(clock_->sleeps(), (std::vector<milliseconds>{milliseconds(2000), milliseconds(2000),
+                                                         milliseconds(2000)}));
+  // The pass that finds protection off ends without a word.
+  EXPECT_EQ(app_.events().size(), events_at_sleep_.back());
+}
+
+TEST_F(LoopTest, ANewIntervalAppliesFromTheNextPassAndNeverBelowTheFloor) {
+  interval(10);
+  run_loop(3, [&](std::size_t n) {
+    if (n == 1) interval(5000);
+  });
+  EXPECT_EQ(clock_->sleeps(), (std::vector<milliseconds>{milliseconds(1000), milliseconds(5000),
+                                                         milliseconds(5000)}));
+}
+
+TEST_F(LoopTest, SnoozeSkipsChecksUntilItEndsThenChecksInTheSamePass) {
+  **state().snooze_until_ms.lock() = kStart + 5000;
+  run_loop(4);
+  const Events events = testing::describe_all(app_.events());
+  ASSERT_GE(events.size(), 6u);
+  EXPECT_EQ(Events(events.begin(), events.begin() + 6),
+            (Events{"state snoozed / snoozed", "state snoozed / snoozed", "state snoozed / snoozed",
+                    "state active", "thought shield Snooze ended \xe2\x80\x94 protection back on.",
+                    "thought eye Looking at Finder."}));
+  EXPECT_EQ(**state().snooze_until_ms.lock(), std::nullopt);
+  EXPECT_EQ(checks(), 1u);  // the pass at +6000; the one at +8000 found protection off
+  EXPECT_TRUE(heartbeats().empty());
+}
+
+TEST_F(LoopTest, PausedSkipsChecksButKeepsTheHeartbeatByTheClock) {
+  settings([](store::SentrelSettings& s) { s.paused = true; });
+  interval(1000);
+  run_loop(12);
+  EXPECT_EQ(checks(), 0u);
+  const auto lines = heartbeats();
+  ASSERT_EQ(lines.size(), 3u);
+  const std::uint64_t times[] = {kStart, kStart + 4000, kStart + 8000};
+  const std::string texts[] = {"Listening for new devices on your network.", "All clear so far.",
+                               "Local checks running, nothing to report."};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(lines[i].ts, times[i]);
+    EXPECT_EQ(lines[i].text, texts[i]);
+  }
+  EXPECT_EQ(lines[0].icon, "network");
+  // Heartbeats are not real thoughts.
+  EXPECT_EQ(**state().last_thought_ms.lock(), 0u);
+}
+
+TEST_F(LoopTest, AHeartbeatWaitsForQuietAfterARealThought) {
+  settings([](store::SentrelSettings& s) { s.paused = true; });
+  interval(1000);
+  run_loop(8, [&](std::size_t n) {
+    if (n == 4) emit_thought(app_, "info", "Clipboard link checked.", false);  // at +4000
+  });
+  const auto lines = heartbeats();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].ts, kStart);
+  EXPECT_EQ(lines[1].ts, kStart + 6000);  // +4000 and +5000 were too soon after the thought
+  EXPECT_EQ(lines[1].text, "All clear so far.");
+}
+
+TEST_F(LoopTest, AStopDuringAPassLetsItFinish) {
+  runner_->on_run = [&](const std::string& program) {
+    if (program == "osascript") state().protection_on = false;
+  };
+  run_loop(100);
+  EXPECT_EQ(clock_->sleeps().size(), 1u);
+  const Events events = testing::describe_all(app_.events());
+  // The check completes (announcing no "active", since protection is off by then).
+  EXPECT_EQ(events, (Events{"thought eye Looking at Finder.",
+                            "thought ok Local check passed \xe2\x80\x94 nothing suspicious.",
+                            "verdict safe", "status green frames=1 alerts=0"}));
+  EXPECT_EQ(events_at_sleep_.back(), events.size());
+}
+
+TEST_F(LoopTest, ALoopOfAnOlderGenerationEndsAtItsNextPass) {
+  run_loop(100, [&](std::size_t n) {
+    if (n == 1) ++state().loop_generation;  // a newer loop was launched meanwhile
+  });
+  EXPECT_EQ(clock_->sleeps().size(), 1u);
+  EXPECT_TRUE(state().protection_on.load());
+  EXPECT_EQ(app_.events().size(), events_at_sleep_.back());
+}
+
+TEST_F(LoopTest, AQuickStopAndStartLeavesOneLoopRunning) {
+  settings([](store::SentrelSettings& s) { s.paused = true; });
+  app_.runtime_ = std::make_unique<util::ThreadPoolRuntime>(4, 2);
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::thread::id> sleepers;
+  std::optional<std::thread::id> old_loop;
+  bool hold_old_loop = true;
+  // The first loop is held inside its first sleep while protection is stopped and
+  // started again, so it cannot see the moment protection was off: it must notice the
+  // newer loop instead.
+  clock_->on_sleep([&](milliseconds) {
+    std::unique_lock lock(mutex);
+    sleepers.push_back(std::this_thread::get_id());
+    if (!old_loop) old_loop = std::this_thread::get_id();
+    changed.notify_all();
+    changed.wait(lock, [&] { return !hold_old_loop || std::this_thread::get_id() != *old_loop; });
+    lock.unlock();
+    std::this_thread::sleep_for(milliseconds(1));
+  });
+  const auto wait_for_sleeps = [&](std::size_t count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(10),
+                            [&] { return sleepers.size() >= count; });
+  };
+
+  launch_loop(app_);
+  ASSERT_TRUE(wait_for_sleeps(1));
+  // sentrel_stop, then sentrel_start before the first loop's next pass.
+  state().protection_on = false;
+  if (!state().protection_on.exchange(true)) launch_loop(app_);
+  ASSERT_TRUE(wait_for_sleeps(6));
+  {
+    std::lock_guard lock(mutex);
+    hold_old_loop = false;
+  }
+  changed.notify_all();
+  ASSERT_TRUE(wait_for_sleeps(30));
+  state().protection_on = false;
+  app_.runtime_.reset();  // joins both loops
+
+  std::size_t old_sleeps = 0;
+  std::set<std::thread::id> others;
+  for (const auto& id : sleepers) {
+    if (id == *old_loop) {
+      ++old_sleeps;
+    } else {
+      others.insert(id);
+    }
+  }
+  EXPECT_EQ(old_sleeps, 1u);     // released, it ended at its next pass
+  EXPECT_EQ(others.size(), 1u);  // one new loop did all the rest
+  EXPECT_EQ(state().loop_generation.load(), 2u);
+}
+
+}  // namespace
+}  // namespace sentrel::engine
