@@ -17,10 +17,6 @@ namespace sentrel::testing {
 // A temporary HOME, a recording application handle and a store opened in that HOME.
 class CommandTest : public ::testing::Test {
  protected:
-  CommandTest() {
-    if (!app_.state()) app_.set_state(std::make_shared<AppState>());
-  }
-
   void SetUp() override {
     auto opened = store::AppStore::open();
     ASSERT_TRUE(opened) << opened.error();
