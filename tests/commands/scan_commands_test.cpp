@@ -99,6 +99,10 @@ TEST_F(SupplyChainTest, AScanStoresAlertsAndAnnouncesTheResult) {
                                       "Supply-chain grade F — 2 exposed component(s)."}));
   EXPECT_EQ(app_.events_named("sentrel:thought")[1].json()["icon"], "bad");
 
+  // Signed out, the catalog is still asked for, without a token.
+  ASSERT_EQ(service_.request_count(), 1u);
+  EXPECT_EQ(service_.requests()[0].header("Authorization"), std::nullopt);
+
   EXPECT_EQ(store_->recent_alerts(10).value().size(), 2u);
   EXPECT_EQ(store_->list_supply_chain_findings().value().size(), 2u);
   // The stored findings are served graded, in the store's order.
