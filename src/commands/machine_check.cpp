@@ -54,7 +54,7 @@ constexpr std::size_t kValueChars = 80;
 enum class Grade { kPass, kWarn, kFail };
 
 // One row of the check table: what to run, how to grade it and what each grade earns.
-struct CheckSpec {
+struct CheckRule {
   std::string_view id;
   std::string_view name;
   std::string_view description;
@@ -65,7 +65,7 @@ struct CheckSpec {
   std::array<std::string_view, 3> recommendations;
 };
 
-constexpr std::array<CheckSpec, 6> kChecks{{
+constexpr std::array<CheckRule, 6> kChecks{{
     {"filevault",
      "FileVault Disk Encryption",
      "Full-disk encryption protects data at rest.",
@@ -161,17 +161,17 @@ std::string_view status_text(Grade g) {
 MachineCheckResult machine_check(platform::ProcessRunner& runner, platform::Clock& clock) {
   MachineCheckResult result;
   unsigned score = 0;
-  for (const auto& spec : kChecks) {
+  for (const auto& rule : kChecks) {
     std::vector<std::string> args;
-    for (std::size_t i = 0; i < spec.arg_count; ++i) args.emplace_back(spec.args[i]);
-    const CommandOutput output = run_command(runner, std::string(spec.program), args);
-    auto [g, value] = grade(spec.id, output.text);
+    for (std::size_t i = 0; i < rule.arg_count; ++i) args.emplace_back(rule.args[i]);
+    const CommandOutput output = run_command(runner, std::string(rule.program), args);
+    auto [g, value] = grade(rule.id, output.text);
     const auto index = static_cast<std::size_t>(g);
-    score += spec.points[index];
-    result.checks.push_back({std::string(spec.id), std::string(spec.name),
-                             std::string(spec.description), std::string(status_text(g)),
-                             std::move(value), std::string(spec.recommendations[index]),
-                             spec.points[0]});
+    score += rule.points[index];
+    result.checks.push_back({std::string(rule.id), std::string(rule.name),
+                             std::string(rule.description), std::string(status_text(g)),
+                             std::move(value), std::string(rule.recommendations[index]),
+                             rule.points[0]});
   }
   result.score = static_cast<std::uint8_t>(std::min(score, 100U));
   result.summary = std::string(summary_for(result.score));
