@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <thread>
 
 #include "fakes/fake_service.h"
 #include "fakes/fake_tools.h"
 #include "fakes/temp_home.h"
 #include "harness/harness_session.h"
+#include "store/app_store.h"
 #include "util/posix_process_runner.h"
 
 namespace sentrel {
@@ -42,6 +44,12 @@ TEST(Harness, SignsInAndChatsAcrossModules) {
   session.handle_line(R"({"cmd":"sentrel_chat_send","args":{"stream_id":"s","messages":)"
                       R"([{"role":"user","content":"hello"}]},"id":2})");
   session.handle_line(R"({"wait":"sentrel:chat-done","count":1})");
+  // The answer is stored just after its done event.
+  const auto store = session.app().store();
+  const auto session_id = store->chat_default_session().value();
+  for (int i = 0; i < 200 && store->chat_recent(session_id, 10).value().size() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   session.handle_line(R"({"cmd":"sentrel_chat_load","id":3})");
   session.finish();
 
