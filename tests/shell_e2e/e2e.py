@@ -235,11 +235,13 @@ def tray_items():
     return items
 
 
-def click_tray(text):
+def click_tray(text, ends_the_application=False):
     for item_id, label in wait_for("the tray menu", tray_items):
         if label == text:
+            # Quit ends the process before the bus call is answered.
             run("gdbus", "call", "--session", "--dest", BUS_NAME, "--object-path", MENU_PATH,
-                "--method", "com.canonical.dbusmenu.Event", "--", str(item_id), "clicked", "<0>", "0")
+                "--method", "com.canonical.dbusmenu.Event", "--", str(item_id), "clicked", "<0>", "0",
+                check_status=not ends_the_application)
             return
     raise Failure(f"no tray item {text!r}")
 
@@ -392,9 +394,9 @@ def scenario_launch_link():
               f"auth-changed {changed}")
     finally:
         app.stop()
-    requests = service.requests()
-    check([r["target"] for r in requests] == ["/api/auth/whoami", "/api/extension/refresh"],
-          f"requests {requests}")
+    # (The pages' reports are chat messages, which now go to the service too.)
+    requests = [r["target"] for r in service.requests() if r["target"].startswith(("/api/auth", "/api/extension/refresh"))]
+    check(requests == ["/api/auth/whoami", "/api/extension/refresh"], f"requests {requests}")
 
 
 def scenario_tray():
@@ -418,7 +420,7 @@ def scenario_tray():
         click_tray("Settings")
         time.sleep(0.5)
         check(app.alive() and "main" not in app_windows(), "a closed dashboard came back")
-        click_tray("Quit NORVA Cybersecurity Agent")
+        click_tray("Quit NORVA Cybersecurity Agent", ends_the_application=True)
         check(app.wait_exit() == 0, "quit did not end with status 0")
     finally:
         app.stop()

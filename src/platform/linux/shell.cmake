@@ -48,4 +48,4 @@ function(sentrel_add_app_executable target assets http)
                  ${CMAKE_BINARY_DIR}/bin/${target}.desktop @ONLY)
 endfunction()
 
-#APP sentrel_add_app_executable(norva_sentrel sentrel_assets sentrel_http)
+sentrel_add_app_executable(norva_sentrel sentrel_assets sentrel_http)
