@@ -335,6 +335,51 @@ def scenario_startup_failure():
     check(not app_windows(), "a window was created")
 
 
+ALERTS_TABLE = """CREATE TABLE IF NOT EXISTS alerts (id TEXT PRIMARY KEY, ts INTEGER NOT NULL,
+    verdict TEXT NOT NULL, confidence REAL NOT NULL, category TEXT NOT NULL,
+    summary TEXT NOT NULL, recommended_action TEXT NOT NULL, evidence TEXT NOT NULL,
+    intervene INTEGER NOT NULL, source TEXT NOT NULL, engine TEXT NOT NULL,
+    model TEXT NOT NULL, acted TEXT NOT NULL, hash_prev TEXT NOT NULL,
+    hash_this TEXT NOT NULL, thumb TEXT)"""
+
+
+def scenario_startup_state():
+    """A legacy sign-in file is moved and refreshed before any window exists, and the
+    first status counts the stored alerts."""
+    install_desktop_entries()
+    os.makedirs(DATA_DIR, exist_ok=True)
+    with open(os.path.join(DATA_DIR, "auth.json"), "w") as legacy:
+        json.dump({"token": "legacy-token", "email": "old@norva.example", "name": "Old"}, legacy)
+    connection = sqlite3.connect(os.path.join(DATA_DIR, "sentrel.sqlite3"))
+    connection.execute(ALERTS_TABLE)
+    for i in range(12):
+        connection.execute("INSERT INTO alerts VALUES (?, ?, 'danger', 0.9, 'phishing', 's', 'a', "
+                           "'[]', 1, 'auto', 'cloud', 'm', '', ?, ?, NULL)",
+                           (f"alert-{i}", 1_700_000_000_000 + i, "0" * 64, "0" * 64))
+    connection.commit()
+    connection.close()
+    service = FakeService([{"method": "POST", "path": "/api/extension/refresh", "status": 200,
+                            "body": json.dumps({"token": "refreshed"})}])
+    app = App(environment=service.environment)
+    try:
+        checks = app.report("main", "checks")
+        check(checks["status"]["ok"]["alerts_count"] == 12, f"status {checks['status']}")
+        check(checks["status"]["ok"]["signed_in"] is True, f"status {checks['status']}")
+        check(checks["getAuth"]["ok"] == {"signed_in": True, "email": "old@norva.example",
+                                          "name": "Old"}, f"get_auth {checks['getAuth']}")
+        check(not os.path.exists(os.path.join(DATA_DIR, "auth.json")), "the legacy file is left")
+    finally:
+        app.stop()
+    requests = service.requests()
+    check(requests and requests[0]["target"] == "/api/extension/refresh"
+          and requests[0]["headers"].get("Authorization") == "Bearer legacy-token",
+          f"the refresh did not come first: {[r['target'] for r in requests]}")
+    # The pages' own chat requests, later, carry the refreshed token.
+    later = [r for r in requests[1:] if r["target"].startswith("/api/extension/chat")]
+    check(later and all(r["headers"].get("Authorization") == "Bearer refreshed" for r in later),
+          f"later requests {later}")
+
+
 def scenario_deep_link():
     install_desktop_entries()
     service = FakeService([
