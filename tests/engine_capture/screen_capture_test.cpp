@@ -160,14 +160,19 @@ TEST_F(ScreenCaptureTest, SimultaneousCapturesNeverShareAFrame) {
   for (int worker = 0; worker < 4; ++worker) {
     workers.push_back(std::async(std::launch::async, [this] {
       std::vector<std::string> urls;
-      for (int i = 0; i < 3; ++i)
-        urls.push_back(capture_screen_base64_dataurl(runner_, false).value());
+      for (int i = 0; i < 3; ++i) {
+        const auto url = capture_screen_base64_dataurl(runner_, false);
+        urls.push_back(url ? *url : "error: " + url.error());
+      }
       return urls;
     }));
   }
   std::set<std::string> distinct;
   for (auto& worker : workers) {
-    for (const auto& url : worker.get()) distinct.insert(url);
+    for (const auto& url : worker.get()) {
+      EXPECT_FALSE(url.starts_with("error: ")) << url;
+      distinct.insert(url);
+    }
   }
   EXPECT_EQ(distinct.size(), 12u);  // every check got its own capture
   EXPECT_FALSE(fs::exists(overlaps));

@@ -104,6 +104,8 @@ test('the quick-ask panel answers its own question and ignores the main chat', a
   await box.fill('is this safe?');
   await box.press('Enter');
   await expect(page.getByText('Thinking…')).toBeVisible();
+  // "Thinking…" shows before the command goes out (its bridge chunk loads first).
+  await expect.poll(() => fakeCalls(page, 'sentrel_quickask_ask')).toHaveLength(1);
   const ask = (await fakeCalls(page, 'sentrel_quickask_ask'))[0].args as Record<string, unknown>;
   expect(ask).toMatchObject({ question: 'is this safe?', attach_screen: false });
   expect(ask.stream_id).toMatch(/^qa1-\d+$/);

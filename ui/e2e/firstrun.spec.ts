@@ -10,7 +10,8 @@ test('the welcome screen opens the sign-in page and shows sign-in errors', async
 
   await page.getByRole('button', { name: 'Sign in' }).click();
   await expect(page.getByText('Waiting for your browser…')).toBeVisible();
-  expect(await page.evaluate(() => (window as any).__fake.opened)).toEqual(['https://api.norva.example/signin?from=desktop']);
+  // The page opens the link once the bridge's URL chunk has loaded, so wait for it.
+  await expect.poll(() => page.evaluate(() => (window as any).__fake.opened)).toEqual(['https://api.norva.example/signin?from=desktop']);
   await shot(page, 'welcome-waiting');
 
   await waitForListener(page, 'sentrel:auth-error');
@@ -21,7 +22,7 @@ test('the welcome screen opens the sign-in page and shows sign-in errors', async
   await shot(page, 'welcome-error');
 
   await page.getByRole('button', { name: 'Create an account' }).click();
-  expect(await page.evaluate(() => (window as any).__fake.opened)).toContain('https://api.norva.example/signup?from=desktop');
+  await expect.poll(() => page.evaluate(() => (window as any).__fake.opened)).toContain('https://api.norva.example/signup?from=desktop');
 });
 
 test('onboarding runs from the welcome screen to "Enter NORVA"', async ({ page }) => {

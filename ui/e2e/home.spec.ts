@@ -20,6 +20,10 @@ test('outside the desktop shell the dashboard draws with its fallbacks', async (
   await expect(page.getByText('Waiting for the agent to start watching…')).toBeVisible();
   await expect(page.locator('.sidebar-status')).toHaveText('Protection is off');
   await expect(page.getByText('Trial mode')).toBeVisible();
+  // The drag strip lies across the whole top of the window, over the sidebar too.
+  for (const x of [20, 128, 700, 1380]) {
+    expect(await page.evaluate((px) => document.elementFromPoint(px, 15)?.className, x)).toBe('titlebar-drag');
+  }
 
   // A start outside the shell answers the default status: still off, no error shown.
   await page.getByRole('button', { name: 'Turn protection on' }).click();
@@ -114,7 +118,8 @@ test('snooze, the manual check and the blind state act through their commands', 
   await page.getByRole('button', { name: 'Snooze' }).click();
   await page.getByRole('menuitem', { name: 'Until tomorrow' }).click();
   await expect(page.getByRole('menu')).toHaveCount(0);
-  expect((await fakeCalls(page, 'sentrel_snooze'))[0].args).toEqual({ duration_ms: 57_600_000 });
+  // The menu closes before the command goes out.
+  await expect.poll(() => fakeCalls(page, 'sentrel_snooze')).toEqual([{ cmd: 'sentrel_snooze', args: { duration_ms: 57_600_000 } }]);
 });
 
 test('the tray hook and the page fragment switch pages', async ({ page }) => {

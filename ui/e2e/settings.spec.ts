@@ -43,9 +43,16 @@ test('the Settings dialog saves the working copy and shows the normalised answer
   // The stored interval is what the Home page now starts with.
   await page.keyboard.press('Escape');
   await expect(dialog).toHaveCount(0);
-  await page.evaluate(() => (window as any).__fake.respond('sentrel_start', null));
   await page.getByRole('button', { name: 'Turn protection on' }).click();
-  expect((await fakeCalls(page, 'sentrel_start'))[0].args).toEqual({ interval_ms: 12000 });
+  await expect.poll(() => fakeCalls(page, 'sentrel_start')).toEqual([{ cmd: 'sentrel_start', args: { interval_ms: 12000 } }]);
+});
+
+test('the saved interval applies from the first start, without opening Settings', async ({ page }) => {
+  await withFakeBridge(page, { responses: { sentrel_get_settings: storedSettings } });
+  await page.goto('/');
+  await expect.poll(() => fakeCalls(page, 'sentrel_get_settings')).toHaveLength(1);
+  await page.getByRole('button', { name: 'Turn protection on' }).click();
+  await expect.poll(() => fakeCalls(page, 'sentrel_start')).toEqual([{ cmd: 'sentrel_start', args: { interval_ms: 60000 } }]);
 });
 
 test('Reset keeps the service address and clears the key; the dialog traps focus', async ({ page }) => {
@@ -60,12 +67,31 @@ test('Reset keeps the service address and clears the key; the dialog traps focus
   for (let i = 0; i < 5; i++) await page.keyboard.press('Shift+Tab');
   expect(await dialog.evaluate((el) => el.contains(document.activeElement))).toBe(true);
 
-  // The fake's set_settings echoes its argument, as the command fallback would.
+  // A save that fails is not reported as saved, and the dialog keeps what it showed.
   await page.evaluate(() => (window as any).__fake.reject('sentrel_set_settings', 'save settings: disk full'));
   await dialog.getByRole('button', { name: 'Reset' }).click();
-  await expect(toast(page)).toHaveText('Settings saved');
-  const saved = (await fakeCalls(page, 'sentrel_set_settings'))[0].args as { settings: Record<string, unknown> };
-  expect(saved.settings).toMatchObject({ proxy_url: 'https://eu.api.norva.example', openrouter_key: '', interval_ms: 8000, persona: 'enterprise' });
+  await expect(toast(page)).toHaveText('Settings not saved');
+  await expect(dialog.getByText('Screen a frame every 60s')).toBeVisible();
+
+  const defaults = { ...storedSettings, proxy_url: 'https://eu.api.norva.example', openrouter_key: '', interval_ms: 8000 };
+  await page.evaluate((answer) => (window as any).__fake.respond('sentrel_set_settings', answer), {
+    ...defaults,
+    sensitivity: 'balanced',
+    persona: 'enterprise',
+    clipboard_guard: true,
+  });
+  await dialog.getByRole('button', { name: 'Reset' }).click();
+  await expect(toast(page).last()).toHaveText('Settings saved');
+  const calls = await fakeCalls(page, 'sentrel_set_settings');
+  expect(calls).toHaveLength(2);
+  for (const call of calls) {
+    expect((call.args as { settings: Record<string, unknown> }).settings).toMatchObject({
+      proxy_url: 'https://eu.api.norva.example',
+      openrouter_key: '',
+      interval_ms: 8000,
+      persona: 'enterprise',
+    });
+  }
   await expect(dialog.getByText('Screen a frame every 8s')).toBeVisible();
 
   // A click inside the card keeps it open; one on the dimmed layer closes it.

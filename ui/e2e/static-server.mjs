@@ -27,9 +27,11 @@ function inlineScriptHashes(html) {
 
 const overlayPath = join(dist, 'overlay.html');
 const scriptHashes = existsSync(overlayPath) ? inlineScriptHashes(readFileSync(overlayPath, 'utf8')) : [];
+// connect-src names the service's site and OpenRouter's, the origins the
+// shell compiles in (SENTREL_SITE_URL, SENTREL_OPENROUTER_ORIGIN).
 const csp = [
   "default-src 'self'",
-  "connect-src 'self' https://api.norva.example https://openrouter.ai",
+  "connect-src 'self' https://norva.example https://openrouter.ai",
   "img-src 'self' data:",
   "style-src 'self' 'unsafe-inline'",
   "font-src 'self'",

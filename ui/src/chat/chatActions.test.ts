@@ -4,6 +4,7 @@ import { verdict } from '../test/records';
 import { useToastStore } from '../state/toastStore';
 import { useUiStore } from '../state/uiStore';
 import type { ChatSession, UiChatMessage } from '../types';
+import { wireEvents } from '../state/eventWiring';
 import { deleteSession, historyFor, openSession, sendChat, showChatPage } from './chatActions';
 import { mainChatStream } from './streamIds';
 
@@ -175,5 +176,32 @@ describe('sessions', () => {
     await showChatPage(() => true);
     expect(store().chat.at(-1)).toMatchObject({ content: 'Half an ans', streaming: true });
     expect(fake.calls.some((c) => c.cmd === 'sentrel_chat_load')).toBe(false);
+  });
+
+  it.each([
+    ['another session is opened', () => openSession('b')],
+    ['the open session is deleted', () => deleteSession('a')],
+  ])('the rest of a streaming answer stays out of the conversation shown when %s', async (_case, switchAway) => {
+    const fake = installTestBridge({
+      responses: {
+        sentrel_chat_send: null,
+        sentrel_chat_delete: null,
+        sentrel_chat_sessions: [session('b')],
+        sentrel_chat_load: [{ role: 'assistant', content: 'Answer in b.', ts: 1 }],
+      },
+    });
+    const stop = wireEvents(mainChatStream);
+    await settle();
+    store().setChatSessionId('a');
+    await sendChat('Is this link safe?', hooks());
+    const streamId = mainChatStream.latest();
+    fake.emit('sentrel:chat-delta', { delta: 'It points to', stream_id: streamId });
+
+    await switchAway();
+    fake.emit('sentrel:chat-delta', { delta: ' a lookalike domain.', stream_id: streamId });
+    fake.emit('sentrel:chat-done', { model: 'm', stream_id: streamId });
+    expect(store().chatSessionId).toBe('b');
+    expect(store().chat).toEqual([{ role: 'assistant', content: 'Answer in b.', ts: 1 }]);
+    stop();
   });
 });

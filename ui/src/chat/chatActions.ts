@@ -48,16 +48,26 @@ export async function showChatPage(isLive: () => boolean): Promise<void> {
   if (isLive() && store().chatSessionId === id) store().setChat(messages);
 }
 
+/**
+ * Shows another conversation in place of the open one. An answer still
+ * streaming belongs to the conversation it was asked in, so the rest of it
+ * is not appended to whatever this one shows last.
+ */
+function switchSession(id: string | null): void {
+  mainChatStream.forget();
+  store().setChatSessionId(id);
+}
+
 export async function openSession(id: string): Promise<void> {
   if (store().chatSessionId === id) return;
-  store().setChatSessionId(id);
+  switchSession(id);
   await loadInto(id);
 }
 
 /** Starts an empty conversation; without a new id the page chats without a session. */
 export async function newChat(): Promise<void> {
   const id = await commandApi.chatNew();
-  store().setChatSessionId(id || null);
+  switchSession(id || null);
   store().setChat([]);
   if (id) await reloadSessions();
 }
@@ -69,10 +79,10 @@ export async function deleteSession(id: string): Promise<void> {
   if (store().chatSessionId !== id) return;
   const next = sessions[0];
   if (next) {
-    store().setChatSessionId(next.id);
+    switchSession(next.id);
     await loadInto(next.id);
   } else {
-    store().setChatSessionId(null);
+    switchSession(null);
     store().setChat([]);
   }
 }

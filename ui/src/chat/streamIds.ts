@@ -7,6 +7,8 @@ export interface StreamTracker {
   /** Whether an event's stream id belongs to the latest request. */
   isLatest(streamId: unknown): boolean;
   latest(): string | null;
+  /** Drops the latest id, so the rest of its answer is ignored. */
+  forget(): void;
 }
 
 export function createStreamTracker(prefix: string): StreamTracker {
@@ -20,6 +22,9 @@ export function createStreamTracker(prefix: string): StreamTracker {
     },
     isLatest: (streamId) => latest !== null && streamId === latest,
     latest: () => latest,
+    forget: () => {
+      latest = null;
+    },
   };
 }
 

@@ -82,14 +82,15 @@ describe('SettingsDialog', () => {
     expect(useToastStore.getState().toasts.map((t) => t.message)).toEqual(['Settings saved']);
   });
 
-  it('a failed save still reports success and keeps the working copy', async () => {
+  it('a failed save says so, keeps the edits for another try and leaves the store as stored', async () => {
     await openDialog({ sentrel_get_settings: stored });
     await userEvent.click(screen.getByRole('button', { name: 'High' }));
     await userEvent.click(screen.getByRole('button', { name: 'Save' }));
     await act(settle);
-    expect(useUiStore.getState().settings.sensitivity).toBe('high');
+    expect(useUiStore.getState().settings).toEqual(stored);
     expect(screen.getByRole('button', { name: 'High' }).getAttribute('aria-pressed')).toBe('true');
-    expect(useToastStore.getState().toasts.map((t) => t.message)).toEqual(['Settings saved']);
+    expect(useToastStore.getState().toasts.map((t) => [t.variant, t.message])).toEqual([['error', 'Settings not saved']]);
+    expect((screen.getByRole('button', { name: 'Save' }) as HTMLButtonElement).disabled).toBe(false);
   });
 
   it('Reset saves the defaults with the stored service address', async () => {

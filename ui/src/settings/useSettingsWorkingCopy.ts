@@ -16,7 +16,8 @@ export interface SettingsWorkingCopy {
 /**
  * The dialog's working copy: rebuilt from the store at every opening, then
  * replaced by the stored settings. Saving answers the settings as the back
- * end normalised them, which become both the store's and the working copy.
+ * end normalised them, which become both the store's and the working copy;
+ * a failed save leaves both as they were and says so.
  */
 export function useSettingsWorkingCopy(open: boolean): SettingsWorkingCopy {
   const [working, setWorking] = useState<SentrelSettings>(() => useUiStore.getState().settings);
@@ -39,6 +40,13 @@ export function useSettingsWorkingCopy(open: boolean): SettingsWorkingCopy {
     setSaving(true);
     try {
       const saved = await commandApi.setSettings(settings);
+      // The back end answers a fresh copy of what it stored; the very object
+      // handed in comes back only as the fallback of a failed save (or
+      // outside the desktop app), when nothing was stored.
+      if (saved === settings) {
+        toastActions.error('Settings not saved');
+        return;
+      }
       useUiStore.getState().setSettings(saved);
       setWorking(saved);
       toastActions.success('Settings saved');

@@ -23,7 +23,9 @@ export async function startNewChat(): Promise<void> {
 
 /** The avatar letter: the name's, else the e-mail's, else "T" for Trial. */
 export function avatarLetter(name: string, email: string): string {
-  return (name || email || 'Trial').charAt(0).toUpperCase();
+  // By code point, so a name that starts outside the BMP keeps its whole first character.
+  const [first = ''] = name || email || 'Trial';
+  return first.toUpperCase();
 }
 
 export function Sidebar() {

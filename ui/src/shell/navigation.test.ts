@@ -3,6 +3,7 @@ import { rootFor } from '../rootSelection';
 import { useUiStore } from '../state/uiStore';
 import { shellGate } from './flags';
 import { navigate, pageFromFragment } from './navigation';
+import { avatarLetter } from './Sidebar';
 
 describe('navigate', () => {
   it.each([
@@ -52,5 +53,17 @@ describe('shellGate', () => {
     [false, true, true, 'dashboard'],
   ])('signed in %s, trial %s, onboarded %s shows %s', (signedIn, trial, onboarded, gate) => {
     expect(shellGate(signedIn, trial, onboarded)).toBe(gate);
+  });
+});
+
+describe('avatarLetter', () => {
+  it.each([
+    ['ada Lovelace', 'ada@example.com', 'A'],
+    ['', 'grace@example.com', 'G'],
+    ['', '', 'T'],
+    ['\u{1D49C}da', '', '\u{1D49C}'],
+    ['élodie', '', 'É'],
+  ])('name %j, e-mail %j shows %j', (name, email, letter) => {
+    expect(avatarLetter(name, email)).toBe(letter);
   });
 });

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { createStreamTracker } from '../chat/streamIds';
+import { defaultSettings } from '../defaults';
 import { installTestBridge, settle } from '../test/fakeBridge';
 import { alert, thought, verdict } from '../test/records';
 import { wireEvents } from './eventWiring';
@@ -20,9 +21,48 @@ describe('EventBridge wiring', () => {
     const stop = wireEvents(createStreamTracker('s'));
     await settle();
     expect(store().status).toEqual(status);
-    expect(store().thoughts.map((t) => t.id)).toEqual(['old', 'new']);
+    // Newest first, like the thoughts that arrive afterwards.
+    expect(store().thoughts.map((t) => t.id)).toEqual(['new', 'old']);
     expect(store().alerts.map((a) => a.id)).toEqual(['a1', 'a2']);
     stop();
+  });
+
+  it('keeps the trail newest first when a full start-up trail is followed by live thoughts', async () => {
+    const fake = installTestBridge({
+      responses: { sentrel_get_thoughts: Array.from({ length: 60 }, (_, i) => thought(`t${i}`)) },
+      rejectUnknown: true,
+    });
+    const stop = wireEvents(createStreamTracker('s'));
+    await settle();
+    fake.emit('sentrel:thought', thought('live'));
+    const ids = store().thoughts.map((t) => t.id);
+    expect(ids).toHaveLength(60);
+    expect(ids.slice(0, 3)).toEqual(['live', 't59', 't58']);
+    // The oldest loaded thought is the one that made room.
+    expect(ids.at(-1)).toBe('t1');
+    stop();
+  });
+
+  it('loads the saved settings at start-up unless the Settings dialog got there first', async () => {
+    const saved = { ...defaultSettings, interval_ms: 20_000, proxy_url: 'https://eu.api.norva.example' };
+    let answer: (s: unknown) => void = () => {};
+    installTestBridge({ responses: { sentrel_get_settings: () => new Promise((resolve) => (answer = resolve)) } });
+    const stop = wireEvents(createStreamTracker('s'));
+    await settle();
+    answer(saved);
+    await settle();
+    expect(store().settings).toEqual(saved);
+    stop();
+
+    useUiStore.setState({ settings: defaultSettings });
+    const stopAgain = wireEvents(createStreamTracker('s'));
+    await settle();
+    const fromDialog = { ...saved, interval_ms: 5000 };
+    store().setSettings(fromDialog);
+    answer(saved);
+    await settle();
+    expect(store().settings).toBe(fromDialog);
+    stopAgain();
   });
 
   it('keeps the lists as they were when the start-up loads bring nothing usable', async () => {

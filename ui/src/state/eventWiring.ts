@@ -1,4 +1,5 @@
 import { commandApi } from '../bridge/commandApi';
+import { defaultSettings } from '../defaults';
 import { subscribeMany } from '../bridge/bridge';
 import { mainChatStream, type StreamTracker } from '../chat/streamIds';
 import type { AlertRecord, ChatDelta, ChatDone, ChatToolUpdate } from '../types';
@@ -11,7 +12,8 @@ export function isAlertRecord(value: unknown): value is AlertRecord {
 }
 
 /**
- * Loads the main window's start-up data and follows the back end's events
+ * Loads the main window's start-up data (status, settings, thoughts, alerts)
+ * and follows the back end's events
  * into `UiStore`. Answers the tear-down; results that arrive after it are
  * dropped.
  */
@@ -23,8 +25,16 @@ export function wireEvents(chatStream: StreamTracker = mainChatStream): () => vo
     if (live) store().setStatus(s);
   });
   void commandApi.getThoughts().then((list) => {
-    // The back end answers oldest first; later thoughts go in front.
-    if (live && Array.isArray(list) && list.length > 0) store().setThoughts(list);
+    // The back end answers oldest first, while the trail (and every thought
+    // pushed later) runs newest first: turned round, the latest thought is
+    // the fresh top row and the oldest ones are the first to drop off.
+    if (live && Array.isArray(list) && list.length > 0) store().setThoughts([...list].reverse());
+  });
+  void commandApi.getSettings().then((settings) => {
+    // The start command's interval and the sign-in address come from here,
+    // so they follow the saved settings from the first draw. Settings that
+    // the dialog has loaded or saved meanwhile are newer and stay.
+    if (live && store().settings === defaultSettings) store().setSettings(settings);
   });
   void commandApi.getAlerts(50).then((list) => {
     const alerts = Array.isArray(list) ? list.filter(isAlertRecord) : [];

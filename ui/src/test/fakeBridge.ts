@@ -21,6 +21,8 @@ export interface TestBridgeOptions {
   rejectUnknown?: boolean;
 }
 
+const asJson = (value: unknown): unknown => (value === undefined ? undefined : JSON.parse(JSON.stringify(value)));
+
 /** A scripted bridge object, not yet installed anywhere. */
 export function createTestBridge({ responses = {}, rejectUnknown = true }: TestBridgeOptions = {}): TestBridge {
   const listeners = new Map<string, Set<Handler>>();
@@ -32,7 +34,9 @@ export function createTestBridge({ responses = {}, rejectUnknown = true }: TestB
       if (cmd in responses) {
         const answer = responses[cmd];
         try {
-          return Promise.resolve(typeof answer === 'function' ? (answer as Responder)(args) : answer);
+          const value = typeof answer === 'function' ? (answer as Responder)(args) : answer;
+          // Answers cross the bridge as JSON, so the page never gets back an object it sent.
+          return Promise.resolve(value).then(asJson);
         } catch (err) {
           return Promise.reject(String(err));
         }
