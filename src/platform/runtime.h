@@ -28,7 +28,9 @@ auto run_blocking(Runtime& runtime, Job job) -> Result<std::invoke_result_t<Job>
   using Value = std::invoke_result_t<Job>;
   auto promise = std::make_shared<std::promise<Value>>();
   auto future = promise->get_future();
-  runtime.spawn_blocking([promise, job = std::move(job)]() mutable {
+  // The job owns the only promise: a job that is dropped unrun breaks it, so the wait
+  // below ends with an error instead of blocking for ever.
+  runtime.spawn_blocking([promise = std::move(promise), job = std::move(job)]() mutable {
     try {
       if constexpr (std::is_void_v<Value>) {
         job();

@@ -1,0 +1,49 @@
+#include "commands/chat_messages.h"
+
+#include <initializer_list>
+
+#include "util/json_writer.h"
+
+namespace sentrel::commands {
+
+namespace {
+
+bool contains_any(std::string_view text, std::initializer_list<std::string_view> needles) {
+  for (const auto needle : needles) {
+    if (text.find(needle) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string friendly_chat_error(std::string_view error) {
+  if (contains_any(error, {"401", "unauthorized", "sign in"})) {
+    return "Your session expired — sign in again from Settings → Account to keep chatting.";
+  }
+  if (contains_any(error, {"rate-limited", "429"})) {
+    return "You've hit this hour's chat limit. Give it a few minutes and try again.";
+  }
+  if (contains_any(error, {"request failed", "Network", "timed out"})) {
+    return "I can't reach NORVA right now — check your internet connection and try again.";
+  }
+  return "Something went wrong on my end: " + std::string(error);
+}
+
+std::string quickask_error_delta(std::string_view error) {
+  return "\n[error] " + std::string(error);
+}
+
+std::string chat_delta_payload(std::string_view delta, std::string_view stream_id) {
+  json::Writer writer;
+  writer.begin_object().key("delta").value(delta).key("stream_id").value(stream_id).end_object();
+  return writer.take();
+}
+
+std::string chat_done_payload(std::string_view model, std::string_view stream_id) {
+  json::Writer writer;
+  writer.begin_object().key("model").value(model).key("stream_id").value(stream_id).end_object();
+  return writer.take();
+}
+
+}  // namespace sentrel::commands

@@ -1,0 +1,106 @@
+#include "commands/protection_commands.h"
+
+#include <algorithm>
+
+#include "commands/machine_check.h"
+#include "engine/app_state.h"
+#include "engine/check_cycle.h"
+#include "engine/protection_loop.h"
+#include "engine/protection_state.h"
+#include "engine/screen_capture.h"
+#include "engine/status.h"
+#include "platform/runtime.h"
+#include "util/clock.h"
+
+namespace sentrel::commands {
+
+namespace {
+
+constexpr std::uint64_t kMinIntervalMs = 2000;
+constexpr std::uint64_t kMaxIntervalMs = 120000;
+constexpr std::uint64_t kMinSnoozeMs = 1000;
+constexpr std::uint64_t kMaxSnoozeMs = 604'800'000;
+
+void set_badge(AppState& state, const char* colour) {
+  // A poisoned badge lock is not an error: the colour simply stays.
+  if (auto badge = state.badge_color.lock()) **badge = colour;
+}
+
+store::SentrelStatus emit_status(platform::AppHandle& app) {
+  store::SentrelStatus status = build_status(*app.state(), app.keychain());
+  app.emit("sentrel:status", store::to_json(status));
+  return status;
+}
+
+// One manual cycle; the outer error is the job's own failure.
+Result<Result<store::Verdict>> run_manual_check(platform::AppHandle& app) {
+  auto joined = platform::run_blocking(app.runtime(), [&app] { return manual_check_job(app); });
+  if (!joined) return fail("task failed: " + joined.error());
+  return std::move(*joined);
+}
+
+}  // namespace
+
+Result<store::SentrelStatus> start_protection(platform::AppHandle& app, std::uint64_t interval_ms) {
+  const auto state = app.state();
+  {
+    auto watch = state->screen_watch.lock();
+    if (!watch) return fail("lock: " + watch.error());
+    (*watch)->cycle_interval_ms = std::clamp(interval_ms, kMinIntervalMs, kMaxIntervalMs);
+    (*watch)->started_at_ms = unix_ms(app.clock());
+  }
+  // The exchange lets only the start that turned the flag on spawn a loop.
+  if (!state->protection_on.exchange(true)) engine::launch_loop(app);
+  set_badge(*state, "amber");
+
+  if (screen_capture::capture_available(app.processes())) {
+    engine::emit_state(app, engine::ProtectionMode::Active);
+    engine::emit_thought(app, "shield", "Protection on — watching your screen and network.", false);
+  } else {
+    engine::emit_state(app, engine::ProtectionMode::Blind,
+                       "Screen Recording permission unavailable");
+    engine::emit_thought(app, "warn",
+                         "Protection on, but I can't see the screen yet — grant Screen Recording.",
+                         false);
+  }
+  return emit_status(app);
+}
+
+Result<store::SentrelStatus> stop_protection(platform::AppHandle& app) {
+  const auto state = app.state();
+  state->protection_on.store(false);
+  {
+    auto watch = state->screen_watch.lock();
+    if (!watch) return fail("lock: " + watch.error());
+    (*watch)->started_at_ms.reset();
+  }
+  set_badge(*state, "green");
+  engine::emit_state(app, engine::ProtectionMode::Off);
+  engine::emit_thought(app, "shield", "Protection turned off.", false);
+  return emit_status(app);
+}
+
+store::SentrelStatus snooze(platform::AppHandle& app, std::uint64_t duration_ms) {
+  const auto state = app.state();
+  const std::uint64_t now = unix_ms(app.clock());
+  const std::uint64_t duration = std::clamp(duration_ms, kMinSnoozeMs, kMaxSnoozeMs);
+  if (auto until = state->snooze_until_ms.lock()) **until = util::saturating_add(now, duration);
+  engine::emit_state(app, engine::ProtectionMode::Snoozed, "snoozed");
+  engine::emit_thought(app, "shield", "Snoozed — protection paused for a bit.", false);
+  return build_status(*app.state(), app.keychain());
+}
+
+Result<store::Verdict> check_now(platform::AppHandle& app) {
+  auto cycle = run_manual_check(app);
+  if (!cycle) return fail(cycle.error());
+  return std::move(*cycle);
+}
+
+Result<std::optional<store::Verdict>> capture_once(platform::AppHandle& app) {
+  auto cycle = run_manual_check(app);
+  if (!cycle) return fail(cycle.error());
+  if (!*cycle) return std::optional<store::Verdict>();
+  return std::optional<store::Verdict>(std::move(**cycle));
+}
+
+}  // namespace sentrel::commands

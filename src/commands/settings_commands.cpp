@@ -1,0 +1,99 @@
+#include "commands/settings_commands.h"
+
+#include <algorithm>
+#include <array>
+
+#include "cloud/account.h"
+#include "cloud/service_access.h"
+#include "engine/app_state.h"
+#include "engine/status.h"
+#include "store/keychain_items.h"
+#include "util/build_config.h"
+#include "util/unicode.h"
+
+namespace sentrel::commands {
+
+namespace {
+
+constexpr std::uint64_t kMinIntervalMs = 2000;
+constexpr std::uint64_t kMaxIntervalMs = 120000;
+
+bool one_of(std::string_view value, std::initializer_list<std::string_view> accepted) {
+  return std::find(accepted.begin(), accepted.end(), value) != accepted.end();
+}
+
+void emit_status(platform::AppHandle& app) {
+  app.emit("sentrel:status", store::to_json(build_status(*app.state(), app.keychain())));
+}
+
+void emit_auth_changed(platform::AppHandle& app, const store::AuthState& auth) {
+  app.emit("sentrel:auth-changed", store::to_json(auth));
+}
+
+}  // namespace
+
+store::SentrelSettings normalise_settings(store::SentrelSettings settings) {
+  settings.interval_ms = std::clamp(settings.interval_ms, kMinIntervalMs, kMaxIntervalMs);
+  if (!one_of(settings.sensitivity, {"balanced", "high", "low"})) settings.sensitivity = "balanced";
+  if (!one_of(settings.persona, {"senior", "crypto", "general", "enterprise"})) {
+    settings.persona = "enterprise";
+  }
+  // The address is kept exactly as sent, blanks included, when it passes the rule.
+  if (util::trim(settings.proxy_url).empty()) settings.proxy_url = build::kDefaultBaseUrl;
+  if (!auth::is_allowed_proxy(settings.proxy_url)) settings.proxy_url = build::kDefaultBaseUrl;
+  return settings;
+}
+
+store::SentrelSettings get_settings(platform::AppHandle& app) {
+  return store::load_settings(app.keychain());
+}
+
+Result<store::SentrelSettings> set_settings(platform::AppHandle& app,
+                                            store::SentrelSettings settings) {
+  settings = normalise_settings(std::move(settings));
+  if (auto saved = store::save_settings(app.keychain(), settings); !saved) {
+    return fail(saved.error());
+  }
+  if (auto watch = app.state()->screen_watch.lock()) {
+    (*watch)->cycle_interval_ms = settings.interval_ms;
+  }
+  emit_status(app);
+  return settings;
+}
+
+store::AuthState get_auth(platform::AppHandle& app) {
+  const store::StoredAuth account = auth::load_auth(app.keychain());
+  return {!account.token.empty(), account.email, account.name};
+}
+
+Result<store::AuthState> set_auth_inner(platform::AppHandle& app, std::string_view token,
+                                        std::string_view email, std::string_view name) {
+  if (util::trim(token).empty()) return fail("auth token is empty");
+  platform::Keychain& keychain = app.keychain();
+  if (auto stored = auth::keychain_set(keychain, auth::kBearerToken, token); !stored) {
+    return fail(stored.error());
+  }
+  if (auto stored = auth::keychain_set(keychain, auth::kAccountEmail, email); !stored) {
+    return fail(stored.error());
+  }
+  if (auto stored = auth::keychain_set(keychain, auth::kAccountName, name); !stored) {
+    return fail(stored.error());
+  }
+  const store::AuthState signed_in{true, std::string(email), std::string(name)};
+  emit_auth_changed(app, signed_in);
+  emit_status(app);
+  return signed_in;
+}
+
+store::AuthState sign_out(platform::AppHandle& app) {
+  platform::Keychain& keychain = app.keychain();
+  auth::keychain_delete(keychain, auth::kBearerToken);
+  auth::keychain_delete(keychain, auth::kAccountEmail);
+  auth::keychain_delete(keychain, auth::kAccountName);
+  const store::AuthState signed_out{false, "", ""};
+  emit_auth_changed(app, signed_out);
+  emit_status(app);
+  return signed_out;
+}
+
+}  // namespace sentrel::commands

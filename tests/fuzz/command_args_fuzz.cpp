@@ -1,0 +1,45 @@
+// The page's argument object as a command reads it: every argument kind and the export
+// filter, over arbitrary JSON.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/alert_export.h"
+#include "commands/command_args.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const nlohmann::json args = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (args.is_discarded()) return 0;
+
+  const sentrel::commands::ArgReader reader("sentrel_fuzz", args);
+  for (const char* key : {"interval_ms", "limit", "id", "attach_screen", "filter", "settings"}) {
+    if (auto number = reader.u32(key)) check(*number <= std::numeric_limits<std::uint32_t>::max());
+    (void)reader.u64(key);
+    (void)reader.text(key);
+    (void)reader.boolean(key);
+    (void)reader.value(key);
+    (void)reader.settings(key);
+    (void)reader.optional_text(key);
+    (void)reader.optional_boolean(key);
+    if (auto value = reader.optional_value(key)) {
+      check(!*value || !(*value)->is_null());
+      (void)sentrel::commands::parse_filter(*value);
+    }
+  }
+  const auto filter = sentrel::commands::parse_filter(args);
+  if (!args.is_object()) check(!filter.verdict && !filter.category && !filter.since_ts);
+  return 0;
+}
