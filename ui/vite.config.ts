@@ -11,8 +11,17 @@ logger.warnOnce = (msg, options) => {
   if (!isShippedFontNotice(msg)) warnOnce(msg, options);
 };
 
+// The service addresses are build settings shared with the back end's CMake cache
+// variables of the same names; scripts pass them to both builds.
+const serviceBaseUrl = process.env.SENTREL_DEFAULT_BASE_URL || 'https://api.norva.example';
+const serviceDomain = process.env.SENTREL_SERVICE_DOMAIN || 'norva.example';
+
 export default defineConfig({
   base: '/',
+  define: {
+    __SENTREL_BASE_URL__: JSON.stringify(serviceBaseUrl),
+    __SENTREL_SERVICE_DOMAIN__: JSON.stringify(serviceDomain),
+  },
   customLogger: logger,
   plugins: [shippedFonts(), overlayPage()],
   oxc: { jsx: { runtime: 'automatic' } },

@@ -28,10 +28,12 @@ constexpr std::array<std::string_view, 10> kSuspiciousTlds{".tk",    ".zip", ".r
                                                            ".click", ".gq",  ".ml", ".cf", ".ga"};
 
 // Public link-shortening services. "t.co" is deliberately absent: as a plain substring
-// it would flag every host ending in "t.com" (microsoft.com, reddit.com, ...).
+// it would flag every host ending in "t.com" (microsoft.com, reddit.com, ...). "t.ly"
+// comes last because "bit.ly" and "cutt.ly" contain it: earlier, it would name the
+// wrong service for their links.
 constexpr std::array<std::string_view, 10> kShorteners{
-    "bit.ly", "tinyurl.com", "t.ly",    "goo.gl",     "ow.ly",
-    "is.gd",  "buff.ly",     "cutt.ly", "rebrand.ly", "shorturl.at"};
+    "bit.ly",  "tinyurl.com", "goo.gl",     "ow.ly",       "is.gd",
+    "buff.ly", "cutt.ly",     "rebrand.ly", "shorturl.at", "t.ly"};
 
 PhishAlert make_alert(std::string_view url, std::string reason, std::string_view severity,
                       platform::Clock& clock) {

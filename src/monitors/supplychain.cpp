@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "cloud/service_access.h"
 #include "util/unicode.h"
 
 namespace sentrel::supplychain {
@@ -89,12 +90,11 @@ std::vector<PackageRecord> read_packages(std::string_view scanner_output) {
 }
 
 Result<std::vector<CatalogEntry>> read_catalog(std::string_view catalog_json) {
-  json catalog;
-  try {
-    catalog = json::parse(catalog_json);
-  } catch (const json::parse_error& error) {
-    return fail(std::string("catalog json: ") + error.what());
-  }
+  // The shared reader also turns a number too large for a double into an error instead
+  // of an exception, and keeps the body's bytes out of the message.
+  auto parsed = analyze::parse_json(catalog_json);
+  if (!parsed) return fail("catalog json: " + parsed.error());
+  const json& catalog = *parsed;
   if (!catalog.is_object()) return fail("catalog must be a JSON object, not a bare array");
   const std::string version = string_or(catalog, "schema_version", "");
   if (version != kSchemaVersion) return fail("unsupported catalog schema_version: " + version);

@@ -9,6 +9,7 @@
 
 #include "engine/app_state.h"
 #include "engine/engine_test_support.h"
+#include "fakes/capture_files_lock.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_service.h"
 #include "fakes/fake_tools.h"
@@ -106,6 +107,7 @@ class CycleTest : public ::testing::Test {
     return out;
   }
 
+  testing::CaptureFilesLock capture_lock_;  // first: held while the others live
   testing::ScopedEnv no_env_key_{"OPENROUTER_API_KEY", std::nullopt};
   testing::TempHome home_;
   testing::FakeTools tools_;
@@ -535,6 +537,40 @@ TEST_F(CycleTest, RefreshesOnceForTwoCyclesThatMeetA401Together) {
     with_new_token += request.header("Authorization") == "Bearer token-2";
   EXPECT_EQ(with_new_token, 2u);
   EXPECT_EQ(frames(), 2u);
+}
+
+TEST_F(CycleTest, APoisonedBudgetLockReadsAsNoBudgetAndKeepsNone) {
+  sign_in();
+  **state().budget_reset_ms.lock() = kNow + 60'000;
+  testing::poison(state().budget_reset_ms);
+  service_.on("POST", kAnalyzePath, Reply::json(429, R"({"resetAt":1700000100000})"));
+  // Neither the stored budget nor the new one keeps the automatic checks local.
+  for (int cycle = 1; cycle <= 2; ++cycle) {
+    app_.clear_recording();
+    const auto result = run_cycle(app_, "auto");
+    expect_canned(result, "auto");
+    EXPECT_EQ(testing::describe_all(app_.events()),
+              (Events{kEye, kSpin, kAnalyze, "state local_only / scan budget",
+                      "thought info Scan budget used \xe2\x80\x94 local-only until it resets."}));
+    EXPECT_EQ(requests_to(kAnalyzePath).size(), static_cast<std::size_t>(cycle));
+  }
+}
+
+TEST_F(CycleTest, APoisonedCounterLockSkipsOnlyTheCounts) {
+  settings([](auto& s) { s.sensitivity = "low"; });
+  testing::poison(state().screen_watch);
+  const auto local = run_cycle(app_, "auto");
+  expect_canned(local, "auto");
+  EXPECT_EQ(testing::describe_all(app_.events()),
+            (Events{kEye, "thought ok Local check passed \xe2\x80\x94 nothing suspicious.",
+                    "verdict safe", "status green frames=0 alerts=0"}));
+
+  tools_.add("osascript", "printf 'Bitwarden\\n'");
+  app_.clear_recording();
+  const auto suppressed = run_cycle(app_, "manual");
+  ASSERT_TRUE(suppressed) << suppressed.error();
+  EXPECT_EQ(suppressed->summary, "Capture suppressed on a sensitive surface.");
+  EXPECT_EQ(app_.events_named("sentrel:verdict").size(), 1u);
 }
 
 TEST_F(CycleTest, JobsHandTheResultOnTheirOwnWay) {

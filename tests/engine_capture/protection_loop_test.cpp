@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "engine/app_state.h"
 #include "engine/engine_test_support.h"
 #include "engine/protection_state.h"
+#include "fakes/capture_files_lock.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_tools.h"
 #include "fakes/temp_home.h"
@@ -98,6 +100,7 @@ class LoopTest : public ::testing::Test {
   }
   std::size_t checks() { return tools_.calls("osascript").size(); }
 
+  testing::CaptureFilesLock capture_lock_;  // first: held while the others live
   testing::TempHome home_;
   testing::FakeTools tools_;
   testing::RecordingAppHandle app_;
@@ -186,6 +189,32 @@ TEST_F(LoopTest, AStopDuringAPassLetsItFinish) {
                             "thought ok Local check passed \xe2\x80\x94 nothing suspicious.",
                             "verdict safe", "status green frames=1 alerts=0"}));
   EXPECT_EQ(events_at_sleep_.back(), events.size());
+}
+
+TEST_F(LoopTest, APoisonedCounterLockEndsTheLoopWithoutAWord) {
+  testing::poison(state().screen_watch);
+  run_loop(100);
+  EXPECT_TRUE(clock_->sleeps().empty());
+  EXPECT_EQ(checks(), 0u);
+  EXPECT_TRUE(app_.events().empty());
+}
+
+TEST_F(LoopTest, PoisonedSnoozeAndLastThoughtLocksFallBack) {
+  // A snooze that would still run reads as none once its lock is poisoned, and a
+  // poisoned last-thought time counts as long quiet.
+  **state().snooze_until_ms.lock() = kStart + 60'000;
+  testing::poison(state().snooze_until_ms);
+  testing::poison(state().last_thought_ms);
+  run_loop(1);
+  const Events events = testing::describe_all(app_.events());
+  EXPECT_EQ(checks(), 1u);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "state snoozed / snoozed"), 0);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), "thought eye Looking at Finder.");
+  // The heartbeat follows the check's own thoughts at once.
+  EXPECT_EQ(events.back(), "thought network Listening for new devices on your network.");
+  ASSERT_EQ(heartbeats().size(), 1u);
+  EXPECT_EQ(heartbeats()[0].ts, kStart);
 }
 
 TEST_F(LoopTest, ALoopOfAnOlderGenerationEndsAtItsNextPass) {

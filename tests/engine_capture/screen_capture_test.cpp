@@ -6,6 +6,7 @@
 #include <future>
 #include <set>
 
+#include "fakes/capture_files_lock.h"
 #include "fakes/fake_tools.h"
 #include "fakes/temp_home.h"
 #include "util/posix_process_runner.h"
@@ -29,6 +30,7 @@ class ScreenCaptureTest : public ::testing::Test {
   }
   static bool frames_left() { return fs::exists(kFramePath) || fs::exists(kSmallFramePath); }
 
+  testing::CaptureFilesLock capture_lock_;  // first: held while the others live
   testing::FakeTools tools_;
   util::PosixProcessRunner runner_;
 };

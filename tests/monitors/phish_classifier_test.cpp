@@ -57,6 +57,20 @@ TEST(PhishClassifier, FirstHitOfTheThreeTablesInOrder) {
   }
 }
 
+// Entries of one table can hold one another ("cutt.ly" holds "t.ly"): each service's
+// own link must still be named after that service.
+TEST(PhishClassifier, EveryShortenerNamesItsOwnService) {
+  testing::FakeClock clock;
+  for (const char* service : {"bit.ly", "tinyurl.com", "t.ly", "goo.gl", "ow.ly", "is.gd",
+                              "buff.ly", "cutt.ly", "rebrand.ly", "shorturl.at"}) {
+    const auto alert = classify(std::string("https://") + service + "/abc", clock);
+    ASSERT_TRUE(alert) << service;
+    EXPECT_EQ(alert->reason,
+              std::string("URL shortener (") + service + "). Hides the real destination.");
+    EXPECT_EQ(alert->severity, "low");
+  }
+}
+
 TEST(PhishClassifier, LowerCasesWithFullUnicodeRulesAndSurvivesBadBytes) {
   testing::FakeClock clock;
   EXPECT_TRUE(classify("https://\xc3\x89vil.PAYPA1.COM", clock));

@@ -66,12 +66,20 @@ TEST(Catalog, RejectsWhatItCannotUseWithItsOwnText) {
     ASSERT_FALSE(result) << c.text;
     EXPECT_EQ(result.error(), c.error);
   }
-  for (const char* broken : {"", "{", "not json", "{\"schema_version\":\"0.1.0\"} trailing"}) {
+  // A number beyond the range of a double is a reading error too, not an exception.
+  for (const char* broken :
+       {"", "{", "not json", "{\"schema_version\":\"0.1.0\"} trailing", "1e400",
+        R"({"schema_version":"0.1.0","entries":[{"versions":["1"],"cvss":-1e999}]})"}) {
     const auto result = build_result("", broken);
     ASSERT_FALSE(result) << broken;
     EXPECT_EQ(result.error().rfind("catalog json: ", 0), 0u) << result.error();
     EXPECT_GT(result.error().size(), std::string("catalog json: ").size());
   }
+  // The message names the place of the fault; the body's own bytes stay out of it.
+  const auto quoted =
+      build_result("", "{\"schema_version\":\"0.1.0\",\"entries\":[\"sekrit\x01\"]}");
+  ASSERT_FALSE(quoted);
+  EXPECT_EQ(quoted.error().find("sekrit"), std::string::npos) << quoted.error();
 }
 
 TEST(Catalog, ReadsEntriesWithTheirDefaults) {

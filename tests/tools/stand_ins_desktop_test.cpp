@@ -277,6 +277,8 @@ TEST(StandInUsage, UnknownArgumentsAreUsageErrors) {
       {"osascript", {"/tmp/script.scpt"}},
       {"pbpaste", {"-pboard", "find"}},
       {"say", {"-o", "/tmp/out.aiff", "hello"}},
+      {"arp", {"-a"}},
+      {"arp", {"-n", "-a"}},
       {"scutil", {}},
       {"scutil", {"--proxy"}},
       {"system_profiler", {"SPHardwareDataType"}},

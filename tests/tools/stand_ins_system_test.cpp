@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -71,6 +72,28 @@ INSTANTIATE_TEST_SUITE_P(
                 "DNS configuration\n\nresolver #1\n  nameserver[0] : 8.8.8.8\n"},
         DnsCase{"no_file", {}, "DNS configuration\n\nNo DNS configuration available\n"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// ---- arp -a -n ------------------------------------------------------------------------
+
+// net-tools' arp lives in /usr/sbin (or /sbin), off an ordinary user's PATH on Debian.
+TEST(ArpStandIn, HandsTheCallToNetToolsArpWherePathDoesNotReach) {
+  for (const char* place : {"/usr/sbin/arp", "/sbin/arp"}) {
+    StandInSystem system;
+    system.write(place,
+                 "#!/bin/sh\n"
+                 "echo \"? (192.168.1.1) at 00:1a:11:0c:2f:b8 [ether] on eth0 ($*)\"\n"
+                 "exit 4\n");
+    std::filesystem::permissions(system.host(place), std::filesystem::perms::owner_all);
+    const auto run = run_stand_in("arp", {"-a", "-n"});
+    EXPECT_EQ(run.exit_code, 4) << place;
+    EXPECT_EQ(run.out, "? (192.168.1.1) at 00:1a:11:0c:2f:b8 [ether] on eth0 (-a -n)\n") << place;
+  }
+  StandInSystem without;
+  const auto missing = run_stand_in("arp", {"-a", "-n"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("net-tools"), std::string::npos) << missing.err;
+}
 
 // ---- system_profiler SPAirPortDataType ------------------------------------------------
 

@@ -1,8 +1,9 @@
 import type { AuthState, ProtectionState, SentrelSettings, SentrelStatus } from './types';
 
-// The service the desktop app talks to; the shell compiles the same base URL in.
-export const SERVICE_BASE_URL = 'https://api.norva.example';
-export const SERVICE_DOMAIN = 'norva.example';
+// The service the desktop app talks to: build settings, the same values the back end
+// is compiled with (see vite.config.ts).
+export const SERVICE_BASE_URL: string = __SENTREL_BASE_URL__;
+export const SERVICE_DOMAIN: string = __SENTREL_SERVICE_DOMAIN__;
 
 // These equal the back end's own defaults: they are both the stores' initial
 // values and what a failed command answers.
