@@ -335,6 +335,19 @@ def scenario_startup_failure():
     check(not app_windows(), "a window was created")
 
 
+def scenario_setup_failure():
+    """A set-up step that cannot build the tray ends start-up with its reason."""
+    # The tray icon is written into this folder; a file in its place makes that fail.
+    with open(os.path.join(os.environ["XDG_RUNTIME_DIR"], "norva-sentrel"), "w") as blocker:
+        blocker.write("not a folder")
+    app = App()
+    status = app.wait_exit()
+    err = app.stderr()
+    check(status != 0, f"exit status {status}")
+    check(any(line.startswith("Failed to setup app: tray icon: ") for line in err.splitlines()),
+          f"standard error {err!r}")
+
+
 ALERTS_TABLE = """CREATE TABLE IF NOT EXISTS alerts (id TEXT PRIMARY KEY, ts INTEGER NOT NULL,
     verdict TEXT NOT NULL, confidence REAL NOT NULL, category TEXT NOT NULL,
     summary TEXT NOT NULL, recommended_action TEXT NOT NULL, evidence TEXT NOT NULL,
