@@ -329,8 +329,8 @@ def scenario_startup_failure():
     status = app.wait_exit()
     err = app.stderr()
     check(status == 101, f"exit status {status}, standard error {err!r}")
-    lines = err.splitlines()
-    check(any(re.fullmatch(r"failed to open sentrel alert store: \S.*", line) for line in lines),
+    # SQLite cannot open a folder as its database file.
+    check("failed to open sentrel alert store: open db: unable to open database file\n" in err,
           f"standard error {err!r}")
     check(not app_windows(), "a window was created")
 
