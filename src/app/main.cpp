@@ -1,3 +1,5 @@
 #include "shell/run.h"
 
-int main() { return sentrel::run(); }
+int main() {
+  return sentrel::run();
+}
