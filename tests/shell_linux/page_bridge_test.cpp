@@ -186,5 +186,16 @@ TEST_F(PageBridge, OnlyTheOwnOriginIsNavigable) {
   EXPECT_EQ(host_->page_url("/overlay.html"), "norva-ui://app/overlay.html");
 }
 
+TEST(PageHostOrigin, ADevelopmentServerIsTheOwnOriginInstead) {
+  ASSERT_TRUE(sentrel::testing::init_gtk());
+  PageHost::Options options;
+  options.dev_server = "http://localhost:1420/";
+  PageHost host(options, nullptr, nullptr);
+  EXPECT_EQ(host.page_url("index.html#quickask"), "http://localhost:1420/index.html#quickask");
+  EXPECT_TRUE(host.is_own_origin("http://localhost:1420/index.html"));
+  EXPECT_FALSE(host.is_own_origin("http://localhost:14200/index.html"));
+  EXPECT_FALSE(host.is_own_origin("norva-ui://app/index.html"));
+}
+
 }  // namespace
 }  // namespace sentrel::desktop

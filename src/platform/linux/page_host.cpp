@@ -197,13 +197,25 @@ PageHost::~PageHost() {
   g_object_unref(context_);
 }
 
+std::string PageHost::origin() const {
+  if (!options_.dev_server.empty()) {
+    std::string_view server = options_.dev_server;
+    while (!server.empty() && server.back() == '/') server.remove_suffix(1);
+    return std::string(server);
+  }
+  return options_.scheme + "://" + options_.host;
+}
+
 std::string PageHost::page_url(std::string_view page) const {
   while (!page.empty() && page.front() == '/') page.remove_prefix(1);
-  return options_.scheme + "://" + options_.host + "/" + std::string(page);
+  std::string url = origin();
+  url += '/';
+  url += page;
+  return url;
 }
 
 bool PageHost::is_own_origin(std::string_view url) const {
-  const std::string origin = options_.scheme + "://" + options_.host;
+  const std::string origin = this->origin();
   if (url.size() < origin.size()) return false;
   if (g_ascii_strncasecmp(url.data(), origin.data(), origin.size()) != 0) return false;
   return url.size() == origin.size() || url[origin.size()] == '/';

@@ -53,6 +53,9 @@ class PageHost {
   struct Options {
     std::string scheme = "norva-ui";
     std::string host = "app";
+    // When set ("http://localhost:1420"), the pages load from this development server
+    // instead of the embedded assets, and its origin is the application's own.
+    std::string dev_server;
     std::span<const EmbeddedAsset> assets;
     std::string policy;  // Content-Security-Policy of every page
     // Where the pages' local storage lives; none keeps it in memory only.
@@ -87,6 +90,8 @@ class PageHost {
   // Delivers the event to every page as (event name, payload JSON text) arguments.
   void emit(std::string_view event, std::string_view payload_json);
 
+  // The origin the pages load from ("norva-ui://app", or the development server's).
+  [[nodiscard]] std::string origin() const;
   // The page URL of a page path such as "index.html#quickask".
   [[nodiscard]] std::string page_url(std::string_view page) const;
   // Whether a navigation to this URL stays on the application's own origin.
