@@ -24,8 +24,4 @@ std::span<const EmbeddedAsset> embedded_assets();
 // stop overlay page may run, computed at build time.
 std::span<const std::string_view> inline_script_hashes();
 
-// Whether the pages' console messages go to standard output: on only in the test
-// build of the asset table, where the end-to-end tests read what the pages report.
-bool write_console_to_stdout();
-
 }  // namespace sentrel::desktop

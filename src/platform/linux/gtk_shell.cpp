@@ -128,7 +128,6 @@ void GtkShell::start_windows_and_setup() {
   PageHost::Options options;
   options.assets = embedded_assets();
   options.policy = content_security_policy(config.content_security_policy, inline_script_hashes());
-  options.console_to_stdout = write_console_to_stdout();
   options.dev_server = SENTREL_DEV_SERVER_URL;
   if (const auto base = platform::data_dir_base()) {
     options.storage_dir = *base / config.identifier / "webkit";

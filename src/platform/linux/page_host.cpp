@@ -180,8 +180,6 @@ PageHost::PageHost(Options options, MessageHandler on_message, DestroyedHandler 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  webkit_settings_set_enable_write_console_messages_to_stdout(
-      settings, options_.console_to_stdout ? TRUE : FALSE);
   settings_ = settings;
 }
 

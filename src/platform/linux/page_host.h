@@ -60,7 +60,6 @@ class PageHost {
     std::string policy;  // Content-Security-Policy of every page
     // Where the pages' local storage lives; none keeps it in memory only.
     std::optional<std::filesystem::path> storage_dir;
-    bool console_to_stdout = false;
   };
   // A bridge message (JSON text) from the page of the window with this label.
   using MessageHandler = std::function<void(const std::string& label, const std::string& message,

@@ -8,20 +8,15 @@ add_executable(sentrel_embed_assets ${CMAKE_CURRENT_LIST_DIR}/embed/embed_assets
 target_link_libraries(sentrel_embed_assets PRIVATE PkgConfig::BROTLI_ENCODER OpenSSL::Crypto
                       sentrel_warnings)
 
-# sentrel_embed_assets_library(<target> <pages folder> [CONSOLE_TO_STDOUT])
+# sentrel_embed_assets_library(<target> <pages folder>)
 # Defines a static library holding the asset table generated from the folder. The folder
 # is re-read whenever its files change; an absent or empty folder gives an empty table.
 function(sentrel_embed_assets_library target pages_dir)
-  cmake_parse_arguments(ARG "CONSOLE_TO_STDOUT" "" "" ${ARGN})
   file(GLOB_RECURSE page_files CONFIGURE_DEPENDS ${pages_dir}/*)
   set(generated ${CMAKE_CURRENT_BINARY_DIR}/generated/${target}.cpp)
-  set(flags)
-  if(ARG_CONSOLE_TO_STDOUT)
-    set(flags --console-to-stdout)
-  endif()
   add_custom_command(
     OUTPUT ${generated}
-    COMMAND sentrel_embed_assets ${pages_dir} ${generated} ${flags}
+    COMMAND sentrel_embed_assets ${pages_dir} ${generated}
     DEPENDS sentrel_embed_assets ${page_files}
     COMMENT "Embedding pages from ${pages_dir}"
     VERBATIM)

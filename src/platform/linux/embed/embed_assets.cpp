@@ -2,7 +2,7 @@
 // writes a C++ source holding the asset table, plus the CSP hashes of the stop overlay
 // page's inline scripts.
 //
-//   embed_assets <input dir> <output .cpp> [--console-to-stdout]
+//   embed_assets <input dir> <output .cpp>
 //
 // An absent or empty input folder gives an empty table: the back end still builds
 // before the pages exist.
@@ -123,13 +123,12 @@ struct Entry {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::cerr << "usage: embed_assets <input dir> <output.cpp> [--console-to-stdout]\n";
+  if (argc != 3) {
+    std::cerr << "usage: embed_assets <input dir> <output.cpp>\n";
     return 2;
   }
   const fs::path input = argv[1];
   const fs::path output = argv[2];
-  const bool console_to_stdout = argc > 3 && std::string_view(argv[3]) == "--console-to-stdout";
 
   std::vector<Entry> entries;
   std::vector<std::string> hashes;
@@ -188,8 +187,7 @@ int main(int argc, char** argv) {
       << (entries.empty() ? "{}" : "kAssets") << "; }\n"
       << "std::span<const std::string_view> inline_script_hashes() { return "
       << (hashes.empty() ? "{}" : "kHashes") << "; }\n"
-      << "bool write_console_to_stdout() { return " << (console_to_stdout ? "true" : "false")
-      << "; }\n\n}  // namespace sentrel::desktop\n";
+      << "\n}  // namespace sentrel::desktop\n";
 
   // Rewrite only on change so that an unchanged page build recompiles nothing.
   const std::string text = out.str();
