@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "commands/handler_support.h"
 #include "commands/machine_check.h"
 #include "engine/app_state.h"
 #include "engine/check_cycle.h"
@@ -16,20 +17,12 @@ namespace sentrel::commands {
 
 namespace {
 
-constexpr std::uint64_t kMinIntervalMs = 2000;
-constexpr std::uint64_t kMaxIntervalMs = 120000;
 constexpr std::uint64_t kMinSnoozeMs = 1000;
 constexpr std::uint64_t kMaxSnoozeMs = 604'800'000;
 
 void set_badge(AppState& state, const char* colour) {
   // A poisoned badge lock is not an error: the colour simply stays.
   if (auto badge = state.badge_color.lock()) **badge = colour;
-}
-
-store::SentrelStatus emit_status(platform::AppHandle& app) {
-  store::SentrelStatus status = build_status(*app.state(), app.keychain());
-  app.emit("sentrel:status", store::to_json(status));
-  return status;
 }
 
 // One manual cycle; the outer error is the job's own failure.
@@ -46,7 +39,7 @@ Result<store::SentrelStatus> start_protection(platform::AppHandle& app, std::uin
   {
     auto watch = state->screen_watch.lock();
     if (!watch) return fail("lock: " + watch.error());
-    (*watch)->cycle_interval_ms = std::clamp(interval_ms, kMinIntervalMs, kMaxIntervalMs);
+    (*watch)->cycle_interval_ms = clamp_interval_ms(interval_ms);
     (*watch)->started_at_ms = unix_ms(app.clock());
   }
   // The exchange lets only the start that turned the flag on spawn a loop.

@@ -5,6 +5,7 @@
 
 #include "cloud/account.h"
 #include "cloud/service_access.h"
+#include "commands/handler_support.h"
 #include "engine/app_state.h"
 #include "engine/status.h"
 #include "store/keychain_items.h"
@@ -15,15 +16,8 @@ namespace sentrel::commands {
 
 namespace {
 
-constexpr std::uint64_t kMinIntervalMs = 2000;
-constexpr std::uint64_t kMaxIntervalMs = 120000;
-
 bool one_of(std::string_view value, std::initializer_list<std::string_view> accepted) {
   return std::find(accepted.begin(), accepted.end(), value) != accepted.end();
-}
-
-void emit_status(platform::AppHandle& app) {
-  app.emit("sentrel:status", store::to_json(build_status(*app.state(), app.keychain())));
 }
 
 void emit_auth_changed(platform::AppHandle& app, const store::AuthState& auth) {
@@ -33,7 +27,7 @@ void emit_auth_changed(platform::AppHandle& app, const store::AuthState& auth) {
 }  // namespace
 
 store::SentrelSettings normalise_settings(store::SentrelSettings settings) {
-  settings.interval_ms = std::clamp(settings.interval_ms, kMinIntervalMs, kMaxIntervalMs);
+  settings.interval_ms = clamp_interval_ms(settings.interval_ms);
   if (!one_of(settings.sensitivity, {"balanced", "high", "low"})) settings.sensitivity = "balanced";
   if (!one_of(settings.persona, {"senior", "crypto", "general", "enterprise"})) {
     settings.persona = "enterprise";

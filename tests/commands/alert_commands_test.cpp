@@ -1,11 +1,13 @@
 #include "commands/alert_commands.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "command_fixture.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_platform.h"
 #include "fakes/fake_service.h"
+#include "fakes/store_test_access.h"
 #include "fakes/temp_home.h"
 
 namespace sentrel {
@@ -99,6 +101,23 @@ TEST_F(AlertCommandsTest, ExportOfAnEmptyStoreIsAnEmptyListAndErrorsAreReported)
   EXPECT_EQ(commands::export_alerts(app_, std::nullopt).error(), "store unavailable");
   EXPECT_EQ(commands::get_alerts(app_, 5).error(), "store unavailable");
   EXPECT_EQ(commands::get_egress_log(app_).error(), "store unavailable");
+}
+
+TEST_F(AlertCommandsTest, ExportWritesAtMostTheNewest1000) {
+  store::AppStoreTestAccess::with_connection(*store_, [](sqlite3* db) {
+    const char* sql =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1005) "
+        "INSERT INTO alerts SELECT 'bulk-' || i, i, 'danger', 0.9, 'c', 's', 'r', '[]', 0, "
+        "'auto', 'cloud', 'm', 'none', 'p', 'h', NULL FROM n";
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  });
+  std::filesystem::create_directories(downloads());
+  const auto path = commands::export_alerts(app_, std::nullopt);
+  ASSERT_TRUE(path) << path.error();
+  const json exported = json::parse(testing::read_file(*path));
+  ASSERT_EQ(exported.size(), 1000u);
+  EXPECT_EQ(exported.front()["id"], "bulk-1005");
+  EXPECT_EQ(exported.back()["id"], "bulk-6");
 }
 
 TEST_F(AlertCommandsTest, EgressLogAnswersTheNewest200) {

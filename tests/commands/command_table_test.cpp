@@ -10,8 +10,10 @@
 #include "command_fixture.h"
 #include "fakes/fake_platform.h"
 #include "fakes/fake_tools.h"
+#include "fakes/store_test_access.h"
 #include "fakes/temp_home.h"
 #include "store/settings.h"
+#include "util/poisonable.h"
 
 namespace sentrel {
 namespace {
@@ -192,6 +194,35 @@ TEST_F(RoutingTest, ArgumentsAreReadBeforeTheWindowRuleAndTheHandler) {
   EXPECT_TRUE(app_.events().empty());
   EXPECT_FALSE(app_.state()->protection_on.load());
   EXPECT_EQ(store_->chat_sessions()->size(), 0u);
+}
+
+TEST_F(RoutingTest, StoreFailuresRejectWithTheStoreTextAndDoNothingElse) {
+  std::filesystem::create_directories(home_.path() / "Downloads");
+  store::AppStoreTestAccess::poison(*store_);
+  const std::string poisoned = std::string("lock: ") + kPoisonedLockText;
+  struct Case {
+    const char* name;
+    json args;
+  };
+  const Case cases[] = {
+      {"sentrel_get_alerts", json{{"limit", 5}}},
+      {"sentrel_export_alerts", json::object()},
+      {"sentrel_get_egress_log", json::object()},
+      {"sentrel_chat_sessions", json::object()},
+      {"sentrel_chat_new", json::object()},
+      {"sentrel_chat_load", json::object()},
+      {"sentrel_chat_clear", json{{"session_id", "s"}}},
+      {"sentrel_chat_delete", json{{"session_id", "s"}}},
+      {"sentrel_chat_send", json{{"stream_id", "s"}, {"messages", json::array()}}},
+      {"sentrel_get_supplychain", json::object()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(invoke(app_, c.name, c.args).reply.error(), poisoned);
+  }
+  // No export file, and no chat answer for a session that could not be chosen.
+  EXPECT_TRUE(std::filesystem::is_empty(home_.path() / "Downloads"));
+  EXPECT_TRUE(app_.events().empty());
 }
 
 TEST_F(RoutingTest, TwoCallsOfTheSameCommandRunSideBySide) {

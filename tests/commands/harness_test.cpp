@@ -94,9 +94,13 @@ TEST(Harness, ReportsRefusalsUnknownNamesRelaunchesAndBadLines) {
   session.handle_line(R"({"cmd":"sentrel_relaunch"})");
   session.handle_line("not json");
   session.handle_line("");
+  // Members of the wrong kind are reported, not thrown.
+  session.handle_line(R"({"cmd":"sentrel_status","window":5})");
+  session.handle_line(R"({"wait":"sentrel:status","count":-1})");
+  session.handle_line(R"({"wait":"sentrel:status","timeout_ms":"soon"})");
   session.finish();
   const auto lines = out.take();
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 8u) << json(lines).dump(2);
   EXPECT_EQ(
       lines[0],
       R"({"answer":"sentrel_get_auth","error":"command not permitted from window 'quickask'"})");
@@ -104,6 +108,9 @@ TEST(Harness, ReportsRefusalsUnknownNamesRelaunchesAndBadLines) {
   EXPECT_EQ(lines[2], R"({"relaunch":true})");
   EXPECT_EQ(lines[3], R"({"answer":"sentrel_relaunch","unanswered":true})");
   EXPECT_EQ(lines[4].rfind(R"({"bad_line":"not json","error":")", 0), 0u);
+  EXPECT_EQ(json::parse(lines[5])["error"], "window must be a string");
+  EXPECT_EQ(json::parse(lines[6])["error"], "count must be an unsigned integer");
+  EXPECT_EQ(json::parse(lines[7])["error"], "timeout_ms must be an unsigned integer");
   EXPECT_EQ(session.app().relaunch_count(), 1);
 }
 

@@ -1,5 +1,8 @@
 #include "harness/harness_session.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "commands/command_table.h"
@@ -21,6 +24,29 @@ std::string id_member(const nlohmann::json& request) {
   const auto id = request.find("id");
   if (id == request.end()) return "";
   return ",\"id\":" + json::dump_sorted(*id);
+}
+
+// Why a request line cannot be run, or none. Members of the wrong kind are refused here,
+// so that reading them later never throws.
+std::optional<std::string> request_problem(const nlohmann::json& request) {
+  if (!request.is_object()) return "not a JSON object";
+  // An absent member is fine; a present one must pass `is_kind`.
+  const auto present_but_not = [&](const char* key, auto is_kind) {
+    const auto member = request.find(key);
+    return member != request.end() && !is_kind(*member);
+  };
+  const auto is_string = [](const nlohmann::json& value) { return value.is_string(); };
+  const auto is_unsigned = [](const nlohmann::json& value) { return value.is_number_unsigned(); };
+  if (request.contains("cmd") && request["cmd"].is_string()) {
+    if (present_but_not("window", is_string)) return "window must be a string";
+    return std::nullopt;
+  }
+  if (request.contains("wait") && request["wait"].is_string()) {
+    if (present_but_not("count", is_unsigned)) return "count must be an unsigned integer";
+    if (present_but_not("timeout_ms", is_unsigned)) return "timeout_ms must be an unsigned integer";
+    return std::nullopt;
+  }
+  return "expected a cmd or wait member";
 }
 
 }  // namespace
@@ -74,14 +100,12 @@ void HarnessSession::handle_line(std::string_view line) {
     write("{\"bad_line\":" + json_text(line) + ",\"error\":" + json_text(error.what()) + "}");
     return;
   }
-  if (!request.is_object()) {
-    write("{\"bad_line\":" + json_text(line) + ",\"error\":\"not a JSON object\"}");
-  } else if (request.contains("cmd") && request["cmd"].is_string()) {
+  if (const auto problem = request_problem(request)) {
+    write("{\"bad_line\":" + json_text(line) + ",\"error\":" + json_text(*problem) + "}");
+  } else if (request.contains("cmd")) {
     call(request);
-  } else if (request.contains("wait") && request["wait"].is_string()) {
-    wait_for_event(request);
   } else {
-    write("{\"bad_line\":" + json_text(line) + ",\"error\":\"expected a cmd or wait member\"}");
+    wait_for_event(request);
   }
 }
 
@@ -171,7 +195,9 @@ void HarnessSession::call(const nlohmann::json& request) {
 void HarnessSession::wait_for_event(const nlohmann::json& request) {
   const std::string event = request["wait"].get<std::string>();
   const std::size_t count = request.value("count", std::size_t{1});
-  const auto timeout = std::chrono::milliseconds(request.value("timeout_ms", 10'000));
+  // Capped at a day, so that the deadline cannot overflow the clock.
+  const auto timeout = std::chrono::milliseconds(
+      std::min<std::uint64_t>(request.value("timeout_ms", std::uint64_t{10'000}), 86'400'000));
   const bool ok = app_->wait_for_events(event, count, timeout);
   write("{\"waited\":" + json_text(event) + ",\"count\":" + std::to_string(count) +
         ",\"ok\":" + (ok ? "true" : "false") + "}");
