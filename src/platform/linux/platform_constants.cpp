@@ -1,14 +1,14 @@
 // Linux values of the per-platform constants: XDG folders instead of macOS's
 // Application Support and Downloads, and the clipboard stand-in found on PATH (the
 // application puts its folder of stand-in tools first on its own PATH).
+#include "platform/platform_constants.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
-
-#include "platform/platform_constants.h"
 
 namespace sentrel::platform {
 
@@ -34,7 +34,8 @@ std::optional<std::filesystem::path> xdg_download_dir(const std::filesystem::pat
     std::string value = line.substr(key.size());
     if (value.size() < 2 || value.front() != '"' || value.back() != '"') return std::nullopt;
     value = value.substr(1, value.size() - 2);
-    if (value.rfind("$HOME", 0) == 0) return home / std::filesystem::path(value.substr(5)).relative_path();
+    if (value.rfind("$HOME", 0) == 0)
+      return home / std::filesystem::path(value.substr(5)).relative_path();
     if (!value.empty() && value.front() == '/') return std::filesystem::path(value);
     return std::nullopt;
   }
@@ -45,8 +46,8 @@ std::optional<std::filesystem::path> xdg_download_dir(const std::filesystem::pat
 
 std::optional<std::filesystem::path> home_dir() {
   if (auto home = non_empty_env("HOME")) return std::filesystem::path(*home);
-  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr &&
-                                                 *entry->pw_dir != '\0') {
+  if (const passwd* entry = getpwuid(getuid());
+      entry != nullptr && entry->pw_dir != nullptr && *entry->pw_dir != '\0') {
     return std::filesystem::path(entry->pw_dir);
   }
   return std::nullopt;
@@ -65,6 +66,19 @@ std::optional<std::filesystem::path> download_dir() {
   return *home / "Downloads";
 }
 
-std::string clipboard_tool() { return "pbpaste"; }
+std::string clipboard_tool() {
+  return "pbpaste";
+}
+
+}  // namespace sentrel::platform
+
+#include "platform/desktop_shell.h"
+
+namespace sentrel::platform {
+
+// "CmdOrCtrl" in an accelerator is the Control key on Linux.
+ModifierKey cmd_or_ctrl_modifier() {
+  return kModControl;
+}
 
 }  // namespace sentrel::platform

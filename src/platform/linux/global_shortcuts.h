@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/desktop_shell.h"
+
+namespace sentrel::desktop {
+
+// The keybinder key string of a shortcut ("<Ctrl><Shift>space").
+std::string keybinder_accelerator(const platform::Shortcut& shortcut);
+
+// Global shortcuts through keybinder (X11 key grabs on the root window). UI thread only;
+// GTK must be initialised.
+class GlobalShortcuts {
+ public:
+  using Handler = std::function<void(const platform::Shortcut&, platform::ShortcutState)>;
+
+  GlobalShortcuts() = default;
+  ~GlobalShortcuts();
+  GlobalShortcuts(const GlobalShortcuts&) = delete;
+  GlobalShortcuts& operator=(const GlobalShortcuts&) = delete;
+
+  // Binds each shortcut in order. A shortcut that the desktop refuses (another application
+  // holds it, or no X11 display) is reported on standard error and left out; the others
+  // still work.
+  void bind(const std::vector<platform::Shortcut>& shortcuts, Handler handler);
+
+  // One bound shortcut; keybinder holds a pointer to it.
+  struct Binding {
+    GlobalShortcuts* owner = nullptr;
+    platform::Shortcut shortcut;
+    std::string accelerator;
+  };
+  [[nodiscard]] const Handler& handler() const { return handler_; }
+
+ private:
+  std::vector<std::unique_ptr<Binding>> bindings_;
+  Handler handler_;
+};
+
+}  // namespace sentrel::desktop

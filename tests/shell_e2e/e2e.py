@@ -1,0 +1,520 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the desktop application.
+
+Each scenario starts the test build of the real executable (the real back end and Linux
+shell, with test pages in place of the real ones and the HTTP client that can be pointed
+at the fake service) inside the private session of run_session.sh, drives it from
+outside (xdotool, the session bus, gio open) and reads what happened: X11 window
+properties, the fake service's log, the exit status, standard error, and the reports of
+the test pages. The pages report through the bridge itself: "sentrel_chat_send" stores
+the user's message in the application's database, where this script reads them.
+
+    e2e.py BIN_DIR SCENARIO
+"""
+import json
+import os
+import re
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+BIN = sys.argv[1]
+APP = os.path.join(BIN, "norva_sentrel_e2e")
+FAKE_SERVICE = os.path.join(BIN, "shell_e2e_fake_service")
+X11_TOOL = os.path.join(BIN, "shell_e2e_x11")
+DATA_DIR = os.path.join(os.environ["XDG_DATA_HOME"], "io.norva.sentrel")
+MENU_PATH = "/org/ayatana/NotificationItem/norva_sentrel/Menu"
+BUS_NAME = "io.norva.sentrel"
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(what, probe, timeout=30.0, interval=0.1):
+    """Polls probe() until it answers something truthy; fails with `what` on time-out."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+def run(*command, check_status=True):
+    result = subprocess.run(command, capture_output=True, text=True, timeout=60)
+    if check_status and result.returncode != 0:
+        raise Failure(f"{' '.join(command)} failed: {result.stderr.strip()}")
+    return result.stdout
+
+
+# ---------------------------------------------------------------------------------------
+# The desktop around the application: a fake browser for http(s) links and the
+# application as the handler of norva-sentrel:// links.
+
+def install_desktop_entries():
+    applications = os.path.join(os.environ["XDG_DATA_HOME"], "applications")
+    os.makedirs(applications, exist_ok=True)
+    browser_log = os.path.join(os.environ["HOME"], "browser.log")
+    browser = os.path.join(os.environ["HOME"], "e2e-browser.sh")
+    with open(browser, "w") as script:
+        script.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> {browser_log}\n')
+    os.chmod(browser, 0o755)
+    with open(os.path.join(applications, "e2e-browser.desktop"), "w") as entry:
+        entry.write("[Desktop Entry]\nType=Application\nName=E2E browser\n"
+                    f"Exec={browser} %u\n"
+                    "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+    with open(os.path.join(BIN, "norva_sentrel_e2e.desktop")) as source:
+        app_entry = source.read()
+    with open(os.path.join(applications, "norva-sentrel.desktop"), "w") as entry:
+        entry.write(app_entry)
+    with open(os.path.join(os.environ["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as mimeapps:
+        mimeapps.write("[Default Applications]\n"
+                       "x-scheme-handler/http=e2e-browser.desktop\n"
+                       "x-scheme-handler/https=e2e-browser.desktop\n"
+                       "x-scheme-handler/norva-sentrel=norva-sentrel.desktop\n")
+    return browser_log
+
+
+# ---------------------------------------------------------------------------------------
+# The fake service in a process of its own.
+
+class FakeService:
+    def __init__(self, script):
+        self.directory = tempfile.mkdtemp()
+        script_path = os.path.join(self.directory, "script.json")
+        self.log_path = os.path.join(self.directory, "requests.jsonl")
+        with open(script_path, "w") as out:
+            json.dump(script, out)
+        self.process = subprocess.Popen([FAKE_SERVICE, script_path, self.log_path],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline().rstrip("\n")
+        self.environment = dict(item.split("=", 1) for item in line.split("\t"))
+
+    def requests(self):
+        """Stops the service and answers what it received."""
+        self.process.stdin.close()
+        self.process.wait(timeout=30)
+        with open(self.log_path) as log:
+            return [json.loads(line) for line in log if line.strip()]
+
+
+# ---------------------------------------------------------------------------------------
+# The application.
+
+STARTED = []
+
+
+class App:
+    def __init__(self, arguments=(), environment=None):
+        STARTED.append(self)
+        self.out_path = os.path.join(os.environ["HOME"], f"app-{time.monotonic_ns()}.out")
+        self.err_path = self.out_path + ".err"
+        env = dict(os.environ)
+        env.update(environment or {})
+        self.process = subprocess.Popen([APP, *arguments], env=env, cwd=os.environ["HOME"],
+                                        stdout=open(self.out_path, "w"),
+                                        stderr=open(self.err_path, "w"))
+
+    def stderr(self):
+        with open(self.err_path) as err:
+            return err.read()
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def wait_exit(self, timeout=30):
+        return self.process.wait(timeout=timeout)
+
+    def stop(self):
+        if self.alive():
+            self.process.kill()
+            self.process.wait(timeout=10)
+
+    # --- what the test pages reported
+
+    def reports(self):
+        database = os.path.join(DATA_DIR, "sentrel.sqlite3")
+        if not os.path.exists(database):
+            return []
+        try:
+            connection = sqlite3.connect(f"file:{database}?mode=ro", uri=True, timeout=5)
+            rows = connection.execute(
+                "SELECT content FROM chat_messages WHERE role = 'user' ORDER BY ts").fetchall()
+            connection.close()
+        except sqlite3.Error:
+            return []
+        return [json.loads(content[4:]) for (content,) in rows if content.startswith("E2E ")]
+
+    def report(self, label, kind, where=lambda data: True, timeout=30.0):
+        def find():
+            for entry in self.reports():
+                if entry["label"] == label and entry["kind"] == kind and where(entry["data"]):
+                    return [entry["data"]]  # truthy even for an empty report
+            return None
+        return wait_for(f"a '{kind}' report from {label}", find, timeout)[0]
+
+    def event(self, label, name, timeout=30.0):
+        return self.report(label, "event", lambda data: data["name"] == name, timeout)["payload"]
+
+
+# ---------------------------------------------------------------------------------------
+# X11 windows of the application, found by their role (the window label).
+
+def app_windows():
+    # A window may vanish while the tree is listed; what was listed still counts.
+    tree = run("xwininfo", "-root", "-tree", check_status=False)
+    windows = {}
+    for match in re.finditer(r"^\s*(0x[0-9a-f]+) .*\(\"norva-sentrel\" ", tree, re.MULTILINE):
+        window = match.group(1)
+        role = run("xprop", "-id", window, "WM_WINDOW_ROLE", check_status=False)
+        found = re.search(r'= "([^"]*)"', role)
+        if found:
+            windows[found.group(1)] = window
+    return windows
+
+
+def window_info(window):
+    info = run("xwininfo", "-id", window, check_status=False)
+    props = run("xprop", "-id", window, check_status=False)
+    if "Map State" not in info:
+        return {"mapped": False, "x": 0, "y": 0, "width": 0, "height": 0, "title": None,
+                "above": False, "skip_taskbar": False, "min": None, "max": None,
+                "undecorated": False}
+    # xprop writes an empty title without quotes
+    title = re.search(r'^_NET_WM_NAME\(UTF8_STRING\) = "?(.*?)"?$', props, re.MULTILINE)
+    return {
+        "mapped": "Map State: IsViewable" in info,
+        "x": int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1)),
+        "y": int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1)),
+        "width": int(re.search(r"Width:\s+(\d+)", info).group(1)),
+        "height": int(re.search(r"Height:\s+(\d+)", info).group(1)),
+        "title": title.group(1) if title else None,
+        "above": "_NET_WM_STATE_ABOVE" in props,
+        "skip_taskbar": "_NET_WM_STATE_SKIP_TASKBAR" in props,
+        "min": re.search(r"program specified minimum size: (\d+) by (\d+)", props),
+        "max": re.search(r"program specified maximum size: (\d+) by (\d+)", props),
+        "undecorated": "_MOTIF_WM_HINTS" in props,
+    }
+
+
+def mapped_window(label, timeout=30.0):
+    def probe():
+        window = app_windows().get(label)
+        return window if window and window_info(window)["mapped"] else None
+    return wait_for(f"the {label} window on screen", probe, timeout)
+
+
+def unmapped(label):
+    window = app_windows().get(label)
+    return window is None or not window_info(window)["mapped"]
+
+
+# ---------------------------------------------------------------------------------------
+# The tray menu over the session bus (com.canonical.dbusmenu).
+
+def tray_items():
+    layout = run("gdbus", "call", "--session", "--dest", BUS_NAME, "--object-path", MENU_PATH,
+                 "--method", "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "@as []")
+    items = []
+    for child in re.finditer(r"\((\d+), \{([^}]*)\}, @av \[\]\)", layout):
+        properties = child.group(2)
+        label = re.search(r"'label': <'((?:[^'\\]|\\.)*)'>", properties)
+        kind = re.search(r"'type': <'([^']*)'>", properties)
+        text = "-" if kind and kind.group(1) == "separator" else (label.group(1) if label else "")
+        items.append((int(child.group(1)), text))
+    return items
+
+
+def click_tray(text, ends_the_application=False):
+    for item_id, label in wait_for("the tray menu", tray_items):
+        if label == text:
+            # Quit ends the process before the bus call is answered.
+            run("gdbus", "call", "--session", "--dest", BUS_NAME, "--object-path", MENU_PATH,
+                "--method", "com.canonical.dbusmenu.Event", "--", str(item_id), "clicked", "<0>", "0",
+                check_status=not ends_the_application)
+            return
+    raise Failure(f"no tray item {text!r}")
+
+
+# ---------------------------------------------------------------------------------------
+# Scenarios
+
+def scenario_windows():
+    install_desktop_entries()
+    app = App()
+    try:
+        main = mapped_window("main")
+        info = window_info(main)
+        check(info["title"] == "NORVA Cybersecurity Agent", f"main title {info['title']!r}")
+        check((info["width"], info["height"]) == (1400, 900), f"main size {info}")
+        check(info["min"] and info["min"].groups() == ("1000", "700"), "main minimum size")
+        check(not info["above"] and not info["skip_taskbar"], "main is an ordinary window")
+        # overlay and quickask exist but stay hidden until the back end shows them
+        app.report("overlay", "inline")
+        app.report("quickask", "checks")
+        check(unmapped("overlay") and unmapped("quickask"), "hidden windows on screen at start")
+
+        run("xdotool", "key", "ctrl+shift+space")
+        info = window_info(mapped_window("quickask", timeout=10))
+        check(info["title"] == "NORVA Quick Ask", f"quickask title {info['title']!r}")
+        check((info["width"], info["height"]) == (680, 420), f"quickask size {info}")
+        check(info["above"] and info["skip_taskbar"] and info["undecorated"], f"quickask {info}")
+        check(info["min"] and info["max"] and info["min"].groups() == info["max"].groups(),
+              "quickask is not resizable")
+        # centred on the 1920 x 1080 screen
+        check(abs(info["x"] - (1920 - 680) // 2) <= 1 and abs(info["y"] - (1080 - 420) // 2) <= 1,
+              f"quickask not centred: {info}")
+        run("xdotool", "key", "ctrl+shift+space")
+        wait_for("quickask hidden again", lambda: unmapped("quickask"), timeout=10)
+
+        # A link without a token makes the back end emit an auth error; the overlay test
+        # page shows its own window when it receives it.
+        run("gio", "open", "norva-sentrel://auth?name=nobody")
+        app.report("overlay", "shown")
+        info = window_info(mapped_window("overlay", timeout=10))
+        check(info["title"] == "", f"overlay title {info['title']!r}")
+        check((info["x"], info["y"]) == (420, 8), f"overlay position {info}")
+        check((info["width"], info["height"]) == (600, 60), f"overlay size {info}")
+        check(info["above"] and info["skip_taskbar"] and info["undecorated"], f"overlay {info}")
+        check(info["max"] and info["max"].group(2) == "300", "overlay maximum height")
+        check(info["min"] and info["min"].groups() == ("400", "50"), "overlay minimum size")
+    finally:
+        app.stop()
+
+
+def scenario_bridge():
+    browser_log = install_desktop_entries()
+    app = App()
+    try:
+        main = app.report("main", "checks")
+        check(main["status"]["ok"]["active"] is False, f"status {main['status']}")
+        check(main["badKind"] == {"error": "unknown permission kind 'bogus'"}, f"{main['badKind']}")
+        check(main["unknown"] == {"error": "command sentrel_nope not found"}, f"{main['unknown']}")
+        check(main["getAuth"]["ok"] == {"signed_in": False, "email": "", "name": ""},
+              f"main get_auth {main['getAuth']}")
+        check(main["openUrl"] == {"ok": None}, f"main openUrl {main['openUrl']}")
+        check(main["foreign"] == "error" and any(v.startswith("script-src") for v in main["violations"]),
+              f"foreign script not blocked by the policy: {main}")
+        wait_for("the browser to open the page's link",
+                 lambda: os.path.exists(browser_log) and "https://norva.example/e2e" in open(browser_log).read())
+
+        quick = app.report("quickask", "checks")
+        check(quick["status"]["ok"]["active"] is False, f"quickask status {quick['status']}")
+        check(quick["getAuth"] == {"error": "command not permitted from window 'quickask'"},
+              f"quickask get_auth {quick['getAuth']}")
+        check(quick["openUrl"] == {"error": "not allowed"}, f"quickask openUrl {quick['openUrl']}")
+
+        # Every window receives the events that the reports themselves cause.
+        for label in ("main", "quickask"):
+            delta = app.event(label, "sentrel:chat-delta")
+            check(delta["delta"].startswith("You're not connected yet."), f"{label} delta {delta}")
+        app.report("overlay", "inline")
+    finally:
+        app.stop()
+
+
+def scenario_startup_failure():
+    os.makedirs(os.path.join(DATA_DIR, "sentrel.sqlite3"))
+    app = App()
+    status = app.wait_exit()
+    err = app.stderr()
+    check(status == 101, f"exit status {status}, standard error {err!r}")
+    # SQLite cannot open a folder as its database file.
+    check("failed to open sentrel alert store: open db: unable to open database file\n" in err,
+          f"standard error {err!r}")
+    check(not app_windows(), "a window was created")
+
+
+def scenario_setup_failure():
+    """A set-up step that cannot build the tray ends start-up with its reason."""
+    # The tray icon is written into this folder; a file in its place makes that fail.
+    with open(os.path.join(os.environ["XDG_RUNTIME_DIR"], "norva-sentrel"), "w") as blocker:
+        blocker.write("not a folder")
+    app = App()
+    status = app.wait_exit()
+    err = app.stderr()
+    check(status != 0, f"exit status {status}")
+    check(any(line.startswith("Failed to setup app: tray icon: ") for line in err.splitlines()),
+          f"standard error {err!r}")
+
+
+ALERTS_TABLE = """CREATE TABLE IF NOT EXISTS alerts (id TEXT PRIMARY KEY, ts INTEGER NOT NULL,
+    verdict TEXT NOT NULL, confidence REAL NOT NULL, category TEXT NOT NULL,
+    summary TEXT NOT NULL, recommended_action TEXT NOT NULL, evidence TEXT NOT NULL,
+    intervene INTEGER NOT NULL, source TEXT NOT NULL, engine TEXT NOT NULL,
+    model TEXT NOT NULL, acted TEXT NOT NULL, hash_prev TEXT NOT NULL,
+    hash_this TEXT NOT NULL, thumb TEXT)"""
+
+
+def scenario_startup_state():
+    """A legacy sign-in file is moved and refreshed before any window exists, and the
+    first status counts the stored alerts."""
+    install_desktop_entries()
+    os.makedirs(DATA_DIR, exist_ok=True)
+    with open(os.path.join(DATA_DIR, "auth.json"), "w") as legacy:
+        json.dump({"token": "legacy-token", "email": "old@norva.example", "name": "Old"}, legacy)
+    connection = sqlite3.connect(os.path.join(DATA_DIR, "sentrel.sqlite3"))
+    connection.execute(ALERTS_TABLE)
+    for i in range(12):
+        connection.execute("INSERT INTO alerts VALUES (?, ?, 'danger', 0.9, 'phishing', 's', 'a', "
+                           "'[]', 1, 'auto', 'cloud', 'm', '', ?, ?, NULL)",
+                           (f"alert-{i}", 1_700_000_000_000 + i, "0" * 64, "0" * 64))
+    connection.commit()
+    connection.close()
+    service = FakeService([{"method": "POST", "path": "/api/extension/refresh", "status": 200,
+                            "body": json.dumps({"token": "refreshed"})}])
+    app = App(environment=service.environment)
+    try:
+        checks = app.report("main", "checks")
+        check(checks["status"]["ok"]["alerts_count"] == 12, f"status {checks['status']}")
+        check(checks["status"]["ok"]["signed_in"] is True, f"status {checks['status']}")
+        check(checks["getAuth"]["ok"] == {"signed_in": True, "email": "old@norva.example",
+                                          "name": "Old"}, f"get_auth {checks['getAuth']}")
+        check(not os.path.exists(os.path.join(DATA_DIR, "auth.json")), "the legacy file is left")
+    finally:
+        app.stop()
+    requests = service.requests()
+    check(requests and requests[0]["target"] == "/api/extension/refresh"
+          and requests[0]["headers"].get("Authorization") == "Bearer legacy-token",
+          f"the refresh did not come first: {[r['target'] for r in requests]}")
+    # The pages' own chat requests, later, carry the refreshed token.
+    later = [r for r in requests[1:] if r["target"].startswith("/api/extension/chat")]
+    check(later and all(r["headers"].get("Authorization") == "Bearer refreshed" for r in later),
+          f"later requests {later}")
+
+
+def scenario_deep_link():
+    install_desktop_entries()
+    service = FakeService([
+        {"method": "GET", "path": "/api/auth/whoami", "status": 200,
+         "body": json.dumps({"email": "ann@norva.example", "name": "Ann"})},
+        {"method": "POST", "path": "/api/extension/refresh", "status": 200,
+         "body": json.dumps({"token": "fresh-token"})},
+    ])
+    app = App(environment=service.environment)
+    try:
+        app.report("main", "checks")
+        # A second start with the link, as the browser's hand-off does, reaches this
+        # running instance and ends.
+        run("gio", "open", "norva-sentrel://auth?token=link%2Btoken&email=x%40y.example&name=Link+Name")
+        changed = app.event("main", "sentrel:auth-changed")
+        check(changed == {"signed_in": True, "email": "ann@norva.example", "name": "Ann"},
+              f"auth-changed {changed}")
+        check(app.alive(), "the running instance ended")
+    finally:
+        app.stop()
+    requests = service.requests()
+    whoami = [r for r in requests if r["target"] == "/api/auth/whoami"]
+    refresh = [r for r in requests if r["target"] == "/api/extension/refresh"]
+    check(len(whoami) == 1 and whoami[0]["headers"].get("Authorization") == "Bearer link+token",
+          f"whoami requests {whoami}")
+    check(len(refresh) == 1 and refresh[0]["headers"].get("Authorization") == "Bearer link+token",
+          f"refresh requests {refresh}")
+
+    # The stored account survives a restart: the keychain holds the refreshed session.
+    again = App(environment=service_environment_unreachable())
+    try:
+        checks = again.report("main", "checks", lambda data: data["loads"] == 2)
+        check(checks["getAuth"]["ok"] == {"signed_in": True, "email": "ann@norva.example",
+                                          "name": "Ann"}, f"after restart {checks['getAuth']}")
+    finally:
+        again.stop()
+
+
+def service_environment_unreachable():
+    return {"SENTREL_TEST_RESOLVE": "api.norva.example:443:127.0.0.1:9"}
+
+
+def scenario_launch_link():
+    install_desktop_entries()
+    service = FakeService([
+        {"method": "GET", "path": "/api/auth/whoami", "status": 200, "delay_ms": 1500,
+         "body": json.dumps({"email": "bo@norva.example"})},
+        {"method": "POST", "path": "/api/extension/refresh", "status": 500, "body": "{}"},
+    ])
+    app = App(arguments=["norva-sentrel://auth?token=launch-token&name=Bo+From+Link"],
+              environment=service.environment)
+    try:
+        changed = app.event("main", "sentrel:auth-changed")
+        # The service's answer has no name: the link's name is kept; the refresh failed,
+        # so the link's own token is stored.
+        check(changed == {"signed_in": True, "email": "bo@norva.example", "name": "Bo From Link"},
+              f"auth-changed {changed}")
+    finally:
+        app.stop()
+    # (The pages' reports are chat messages, which now go to the service too.)
+    requests = [r["target"] for r in service.requests() if r["target"].startswith(("/api/auth", "/api/extension/refresh"))]
+    check(requests == ["/api/auth/whoami", "/api/extension/refresh"], f"requests {requests}")
+
+
+def scenario_tray():
+    install_desktop_entries()
+    app = App()
+    try:
+        app.report("main", "checks")
+        items = [label for _, label in wait_for("the tray menu", tray_items)]
+        check(items == ["Show Dashboard", "Is this real? (\u2318\u21e7G)", "Settings", "-",
+                        "Quit NORVA Cybersecurity Agent"], f"tray menu {items}")
+        click_tray("Settings")
+        check(app.report("main", "navigate") == {"page": "settings"}, "settings hook")
+
+        # Closing the dashboard destroys it; the process, the other windows and the tray
+        # stay.
+        run(X11_TOOL, "close", mapped_window("main"))
+        wait_for("the main window gone", lambda: "main" not in app_windows(), timeout=10)
+        time.sleep(0.5)
+        check(app.alive(), "closing the dashboard ended the process")
+        click_tray("Show Dashboard")
+        click_tray("Settings")
+        time.sleep(0.5)
+        check(app.alive() and "main" not in app_windows(), "a closed dashboard came back")
+        click_tray("Quit NORVA Cybersecurity Agent", ends_the_application=True)
+        check(app.wait_exit() == 0, "quit did not end with status 0")
+    finally:
+        app.stop()
+
+
+def scenario_relaunch():
+    install_desktop_entries()
+    service = FakeService([{"method": "GET", "path": "/api/auth/whoami", "status": 401, "body": "{}"}])
+    app = App(environment=service.environment)
+    try:
+        first = app.report("main", "checks")
+        check(first["loads"] == 1 and first["relaunched"] is None, f"first start {first}")
+        pid = app.process.pid
+        # An unverifiable link makes the test page ask for a relaunch.
+        run("gio", "open", "norva-sentrel://auth?token=refused")
+        second = app.report("main", "checks", lambda data: data["loads"] == 2, timeout=60)
+        check(second["relaunched"] == "1", f"local storage lost over the relaunch: {second}")
+        check(app.alive() and app.process.pid == pid, "the relaunched application is not this process")
+        check(len([w for w in app_windows() if w == "main"]) == 1, "two dashboards")
+    finally:
+        app.stop()
+        service.requests()
+
+
+SCENARIOS = {name[len("scenario_"):]: function for name, function in globals().items()
+             if name.startswith("scenario_")}
+
+if __name__ == "__main__":
+    name = sys.argv[2]
+    try:
+        SCENARIOS[name]()
+    except Failure as failure:
+        print(f"FAILED {name}: {failure}", file=sys.stderr)
+        for app in STARTED:
+            print("--- reports:", json.dumps(app.reports())[:4000], file=sys.stderr)
+            print("--- standard error (last lines):", file=sys.stderr)
+            print("\n".join(app.stderr().splitlines()[-30:]), file=sys.stderr)
+        sys.exit(1)
+    print(f"passed {name}")

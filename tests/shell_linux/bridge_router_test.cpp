@@ -1,0 +1,118 @@
+#include "platform/linux/bridge_router.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/app_config.h"
+
+namespace sentrel::desktop {
+namespace {
+
+using nlohmann::json;
+
+class BridgeRouter : public ::testing::Test {
+ protected:
+  BridgeRouter() {
+    services_.dispatch = [this](platform::CommandCall call) {
+      if (call.name != "known") return false;
+      dispatched_.push_back(call.window + ":" + call.args.dump());
+      call.respond(std::string("[1,2]"));
+      call.respond(fail("second answer"));
+      return true;
+    };
+    services_.open_url = [this](std::string_view url) -> Status {
+      opened_.emplace_back(url);
+      if (url.find("broken") != std::string_view::npos) return fail("no handler");
+      return ok();
+    };
+    services_.window_op = [this](std::string_view label, std::string_view op) {
+      window_ops_.push_back(std::string(label) + ":" + std::string(op));
+      return ok();
+    };
+  }
+
+  json route(const std::string& label, const json& message) {
+    return route_text(label, message.dump());
+  }
+
+  json route_text(const std::string& label, const std::string& message) {
+    std::vector<std::string> answers;
+    route_bridge_message(
+        lib::app_config().grants, label, message,
+        [&](std::string reply) { answers.push_back(std::move(reply)); }, services_);
+    EXPECT_EQ(answers.size(), 1U) << message;
+    return answers.empty() ? json() : json::parse(answers.front());
+  }
+
+  BridgeServices services_;
+  std::vector<std::string> dispatched_;
+  std::vector<std::string> opened_;
+  std::vector<std::string> window_ops_;
+};
+
+TEST_F(BridgeRouter, CommandsRunForEveryWindowWithTheShellsLabel) {
+  for (const std::string label : {"main", "overlay", "quickask"}) {
+    EXPECT_EQ(route(label, {{"kind", "invoke"}, {"cmd", "known"}, {"args", {{"window", "main"}}}}),
+              (json{{"ok", {1, 2}}}));
+  }
+  EXPECT_EQ(route("main", {{"kind", "invoke"}, {"cmd", "known"}, {"args", nullptr}}),
+            (json{{"ok", {1, 2}}}));
+  EXPECT_EQ(dispatched_,
+            (std::vector<std::string>{R"(main:{"window":"main"})", R"(overlay:{"window":"main"})",
+                                      R"(quickask:{"window":"main"})", "main:{}"}));
+  EXPECT_EQ(route("main", {{"kind", "invoke"}, {"cmd", "Known"}}),
+            (json{{"error", "command Known not found"}}));
+  EXPECT_EQ(route("main", {{"kind", "invoke"}, {"cmd", "known"}, {"args", {1}}}),
+            (json{{"error", "arguments of command known must be an object"}}));
+}
+
+TEST_F(BridgeRouter, OpeningUrlsFollowsTheGrants) {
+  EXPECT_EQ(route("main", {{"kind", "open_url"}, {"url", "https://norva.example/signin"}}),
+            (json{{"ok", nullptr}}));
+  EXPECT_EQ(route("overlay", {{"kind", "open_url"}, {"url", "mailto:help@norva.example"}}),
+            (json{{"ok", nullptr}}));
+  EXPECT_EQ(route("quickask", {{"kind", "open_url"}, {"url", "https://norva.example/"}}),
+            (json{{"error", "not allowed"}}));
+  EXPECT_EQ(route("main", {{"kind", "open_url"}, {"url", "https://broken.example/"}}),
+            (json{{"error", "no handler"}}));
+  EXPECT_EQ(route("main", {{"kind", "open_url"}, {"url", "javascript:alert(1)"}}),
+            (json{{"error", "not allowed: only http, https and mailto links can be opened"}}));
+  EXPECT_EQ(opened_,
+            (std::vector<std::string>{"https://norva.example/signin", "mailto:help@norva.example",
+                                      "https://broken.example/"}));
+}
+
+TEST_F(BridgeRouter, WindowRequestsApplyToTheCallingWindow) {
+  EXPECT_EQ(route("quickask", {{"kind", "window"}, {"op", "hide"}, {"label", "main"}}),
+            (json{{"ok", nullptr}}));
+  EXPECT_EQ(route("overlay", {{"kind", "window"}, {"op", "focus"}}), (json{{"ok", nullptr}}));
+  EXPECT_EQ(route("main", {{"kind", "window"}, {"op", "close"}}),
+            (json{{"error", "malformed bridge message"}}));
+  // A window outside every grant may ask for nothing but commands.
+  EXPECT_EQ(route("stranger", {{"kind", "window"}, {"op", "show"}}),
+            (json{{"error", "not allowed"}}));
+  EXPECT_EQ(window_ops_, (std::vector<std::string>{"quickask:hide", "overlay:focus"}));
+}
+
+TEST_F(BridgeRouter, MalformedMessagesAreRejected) {
+  for (const char* message : {"", "not json", "[]", R"({"kind":1})", R"({"kind":"invoke"})",
+                              R"({"kind":"open_url"})", R"({"kind":"reboot"})"}) {
+    EXPECT_EQ(route_text("main", message), (json{{"error", "malformed bridge message"}}))
+        << message;
+  }
+}
+
+TEST(BridgeUrls, OnlyWebAndMailLinksMayBeOpenedFromPages) {
+  for (const char* url : {"https://norva.example/", "HTTP://norva.example", "mailto:a@b.example"}) {
+    EXPECT_TRUE(is_openable_url(url)) << url;
+  }
+  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "norva-sentrel://x?token=a",
+                          "x-apple.systempreferences:com.apple", "https:", "https:/x",
+                          "mailto:", "ftp://x.example/", "/relative", ""}) {
+    EXPECT_FALSE(is_openable_url(url)) << url;
+  }
+}
+
+}  // namespace
+}  // namespace sentrel::desktop

@@ -1,0 +1,46 @@
+#!/bin/sh
+# Runs a program on a private virtual X display inside a private D-Bus session, with its
+# own HOME, XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR, so that
+# nothing reaches the user's display, session or files.
+#   run_on_display.sh [--keyring] PROGRAM [ARGS...]
+# --keyring also starts a pre-unlocked gnome-keyring in the session.
+# Xvfb picks its own free display number (-displayfd), so any number of these can run
+# side by side.
+set -eu
+keyring=no
+if [ "${1:-}" = --keyring ]; then
+  keyring=yes
+  shift
+fi
+scratch=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$scratch/display" \
+  2>"$scratch/xvfb.log" &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true; wait $xvfb 2>/dev/null || true; rm -rf "$scratch"' EXIT
+tries=0
+while [ ! -s "$scratch/display" ]; do
+  tries=$((tries + 1))
+  if [ $tries -gt 400 ]; then
+    echo "run_on_display: Xvfb did not start" >&2
+    cat "$scratch/xvfb.log" >&2
+    exit 1
+  fi
+  sleep 0.05
+done
+DISPLAY=":$(cat "$scratch/display")"
+export DISPLAY
+status=0
+dbus-run-session -- sh -c '
+  scratch=$1 keyring=$2
+  shift 2
+  mkdir -p "$scratch/home" "$scratch/data" "$scratch/config" "$scratch/cache" "$scratch/runtime"
+  chmod 700 "$scratch/runtime"
+  export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" \
+    XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" NO_AT_BRIDGE=1
+  if [ "$keyring" = yes ]; then
+    # Unlocked up front: a locked keyring would ask for its password in a dialog.
+    printf %s test-password | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
+  fi
+  "$@"
+' sh "$scratch" "$keyring" "$@" || status=$?
+exit $status
