@@ -33,7 +33,10 @@ GtkShell::GtkShell(std::unique_ptr<platform::Keychain> keychain)
   // The environment must be final before the first worker thread exists.
   put_stand_in_tools_on_path();
   launch_arguments_ = launch_arguments();
-  runtime_ = std::make_unique<util::ThreadPoolRuntime>(8, 8);
+  // Some tasks hold a worker for long: the protection loop and the clipboard watcher
+  // sleep on theirs, a loop that is ending after a quick stop and start keeps its own
+  // until its sleep runs out, and commands wait there for their blocking jobs.
+  runtime_ = std::make_unique<util::ThreadPoolRuntime>(16, 16);
 }
 
 GtkShell::~GtkShell() {
