@@ -38,10 +38,6 @@ constexpr std::uint64_t kRefreshWindowMs = 3000;
 constexpr const char* kAuthRefreshFailed = "auth refresh failed";
 constexpr const char* kNoScreenRecording = "Screen Recording permission unavailable";
 
-std::uint64_t elapsed(std::uint64_t now, std::uint64_t since) {
-  return now >= since ? now - since : 0;
-}
-
 // Everything one cycle reads once and keeps for its whole run.
 struct Cycle {
   platform::AppHandle& app;
@@ -57,16 +53,10 @@ store::Verdict canned_verdict(platform::AppHandle& app) {
   return store::Verdict::safe_local(util::new_uuid_v4(), app.clock().unix_ms());
 }
 
-void count_frame(AppState& state) {
-  if (auto watch = state.screen_watch.lock()) {
-    (*watch)->frame_counter = util::saturating_add((*watch)->frame_counter, 1);
-  }
-}
-
 // Emits a canned verdict and counts it as a checked frame.
 store::Verdict announce(Cycle& cycle, store::Verdict verdict) {
   cycle.app.emit("sentrel:verdict", store::to_json(verdict));
-  count_frame(cycle.state);
+  count_one(cycle.state, &ScreenWatchState::frame_counter);
   return verdict;
 }
 
@@ -224,7 +214,7 @@ Result<std::string> attempt_refresh(platform::AppHandle& app, std::string_view b
   const std::shared_ptr<AppState> state = app.state();
   auto guard = state->refresh_guard.lock();
   if (!guard) return fail("refresh lock: " + guard.error());
-  if (elapsed(app.clock().unix_ms(), (*guard)->last_refresh_ms) >= kRefreshWindowMs) {
+  if (util::saturating_sub(app.clock().unix_ms(), (*guard)->last_refresh_ms) >= kRefreshWindowMs) {
     auto fresh = analyze::refresh_token(base, token);
     if (!fresh) return fail(fresh.error());
     const store::StoredAuth account = auth::load_auth(app.keychain());
