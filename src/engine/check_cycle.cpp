@@ -1,6 +1,5 @@
 #include "engine/check_cycle.h"
 
-#include <iostream>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -26,6 +25,7 @@
 #include "util/build_config.h"
 #include "util/clock.h"
 #include "util/crypto.h"
+#include "util/stderr_line.h"
 #include "util/utf8.h"
 
 namespace sentrel::engine {
@@ -247,8 +247,7 @@ void degrade_signed_out(platform::AppHandle& app) {
 
 void loop_check_job(platform::AppHandle& app) {
   const auto result = run_cycle(app, kTriggerAuto);
-  // One write per line, so that lines of concurrent checks never interleave.
-  if (!result) std::cerr << ("sentrel: cycle error: " + result.error() + "\n") << std::flush;
+  if (!result) util::write_stderr_line("sentrel: cycle error: " + result.error());
 }
 
 }  // namespace sentrel::engine

@@ -1,12 +1,12 @@
 #include "engine/verdict_finishing.h"
 
-#include <iostream>
 #include <vector>
 
 #include "engine/app_state.h"
 #include "engine/protection_state.h"
 #include "engine/status.h"
 #include "store/app_store.h"
+#include "util/stderr_line.h"
 #include "util/unicode.h"
 #include "util/utf8.h"
 
@@ -70,7 +70,7 @@ void finalize_verdict(platform::AppHandle& app, const std::shared_ptr<store::App
       app.emit("sentrel:alert", store::to_json(*stored));
       count_one(state, &ScreenWatchState::alert_counter);
     } else {
-      std::cerr << ("sentrel: failed to persist alert: " + stored.error() + "\n") << std::flush;
+      util::write_stderr_line("sentrel: failed to persist alert: " + stored.error());
     }
   }
   if (suspicious) {

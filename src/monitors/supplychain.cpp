@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "cloud/service_access.h"
+#include "util/text_lines.h"
 #include "util/unicode.h"
 
 namespace sentrel::supplychain {
@@ -71,13 +72,7 @@ CatalogEntry entry_from(const json& element) {
 
 std::vector<PackageRecord> read_packages(std::string_view scanner_output) {
   std::vector<PackageRecord> packages;
-  std::size_t start = 0;
-  while (start < scanner_output.size()) {
-    std::size_t end = scanner_output.find('\n', start);
-    if (end == std::string_view::npos) end = scanner_output.size();
-    std::string_view line = scanner_output.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  for (std::string_view line : util::split_lines(scanner_output)) {
     line = util::trim(line);
     if (line.empty()) continue;
     const json value = json::parse(line, nullptr, /*allow_exceptions=*/false);
