@@ -1,11 +1,6 @@
 #include "commands/alert_export.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
+#include "util/file_io.h"
 #include "util/utf8.h"
 
 namespace sentrel::commands {
@@ -28,25 +23,6 @@ std::optional<std::uint64_t> unsigned_member(const nlohmann::json& object, const
   return std::nullopt;
 }
 
-// Writes the whole text; answers the system's error text on failure.
-Status write_whole_file(const std::string& path, std::string_view text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(std::strerror(errno));
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int saved = errno;
-      ::close(fd);
-      return fail(std::strerror(saved));
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) return fail(std::strerror(errno));
-  return ok();
-}
-
 }  // namespace
 
 AlertFilter parse_filter(const std::optional<nlohmann::json>& value) {
@@ -66,7 +42,7 @@ Result<std::string> write_export(const std::optional<std::filesystem::path>& fol
                                  std::string_view text, std::uint64_t unix_seconds) {
   if (!folder) return fail("no export directory");
   const std::filesystem::path path = *folder / export_file_name(unix_seconds);
-  if (auto written = write_whole_file(path.string(), text); !written) {
+  if (auto written = util::write_whole_file(path, text); !written) {
     return fail("write export: " + written.error());
   }
   return util::decode_lossy(path.string());

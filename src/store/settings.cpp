@@ -1,11 +1,10 @@
 #include "store/settings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -14,6 +13,7 @@
 #include "store/keychain_items.h"
 #include "store/strict_json.h"
 #include "store/text_file.h"
+#include "util/file_io.h"
 #include "util/json_writer.h"
 #include "util/unicode.h"
 
@@ -90,31 +90,6 @@ Status read_field(SentrelSettings& s, std::size_t index, const Json& value) {
 
 std::string errno_text() {
   return std::generic_category().message(errno);
-}
-
-// Creates or truncates the file with owner-only bits and writes every byte, flushed to
-// the disk before the caller renames it over the real file.
-Status write_new_file(const std::filesystem::path& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return fail(errno_text());
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const std::string cause = errno_text();
-      ::close(fd);
-      return fail(cause);
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    const std::string cause = errno_text();
-    ::close(fd);
-    return fail(cause);
-  }
-  if (::close(fd) != 0) return fail(errno_text());
-  return ok();
 }
 
 void write_members(json::Writer& w, const SentrelSettings& s) {
@@ -221,7 +196,8 @@ Status save_settings(platform::Keychain& keychain, const SentrelSettings& settin
   const std::string text = to_pretty_json(stored);
 
   const std::filesystem::path tmp = *dir / "settings.tmp";
-  if (auto written = write_new_file(tmp, text); !written) {
+  // Owner-only bits, and on the disk before the rename puts it in the real file's place.
+  if (auto written = util::write_whole_file(tmp, text, {.mode = 0600, .sync = true}); !written) {
     return fail("write tmp: " + written.error());
   }
   if (::chmod(tmp.c_str(), 0600) != 0) return fail("chmod: " + errno_text());
