@@ -1,26 +1,16 @@
 #include "commands/alert_export.h"
 
 #include "util/file_io.h"
+#include "util/json_read.h"
 #include "util/utf8.h"
 
 namespace sentrel::commands {
 
 namespace {
 
-std::optional<std::string> string_member(const nlohmann::json& object, const char* key) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
-
 std::optional<std::uint64_t> unsigned_member(const nlohmann::json& object, const char* key) {
-  const auto it = object.find(key);
-  if (it == object.end()) return std::nullopt;
-  if (it->is_number_unsigned()) return it->get<std::uint64_t>();
-  if (it->is_number_integer() && it->get<std::int64_t>() >= 0) {
-    return static_cast<std::uint64_t>(it->get<std::int64_t>());
-  }
-  return std::nullopt;
+  const nlohmann::json* member = json::find_member(object, key);
+  return member != nullptr ? json::as_unsigned(*member) : std::nullopt;
 }
 
 }  // namespace
@@ -28,8 +18,8 @@ std::optional<std::uint64_t> unsigned_member(const nlohmann::json& object, const
 AlertFilter parse_filter(const std::optional<nlohmann::json>& value) {
   AlertFilter filter;
   if (!value || !value->is_object()) return filter;
-  filter.verdict = string_member(*value, "verdict");
-  filter.category = string_member(*value, "category");
+  filter.verdict = json::string_member(*value, "verdict");
+  filter.category = json::string_member(*value, "category");
   filter.since_ts = unsigned_member(*value, "since_ts");
   return filter;
 }

@@ -8,6 +8,7 @@
 #include "engine/check_cycle.h"
 #include "platform/runtime.h"
 #include "store/settings.h"
+#include "util/json_read.h"
 
 namespace sentrel::commands {
 
@@ -26,14 +27,8 @@ Result<std::string> choose_session(store::AppStore& store,
 std::optional<std::string> last_user_message(const nlohmann::json& messages) {
   if (!messages.is_array() || messages.empty()) return std::nullopt;
   const nlohmann::json& last = messages.back();
-  if (!last.is_object()) return std::nullopt;
-  const auto role = last.find("role");
-  const auto content = last.find("content");
-  if (role == last.end() || !role->is_string() || role->get<std::string>() != "user") {
-    return std::nullopt;
-  }
-  if (content == last.end() || !content->is_string()) return std::nullopt;
-  return content->get<std::string>();
+  if (json::string_member(last, "role") != "user") return std::nullopt;
+  return json::string_member(last, "content");
 }
 
 // A fresh screen verdict for the context; any failure only means none.

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "cloud/service_access.h"
+#include "util/json_read.h"
 #include "util/text_lines.h"
 #include "util/unicode.h"
 
@@ -19,9 +20,7 @@ constexpr std::string_view kSchemaVersion = "0.1.0";
 
 // The string at `key`, or `fallback` when the key is absent or holds another type.
 std::string string_or(const json& object, std::string_view key, std::string_view fallback) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return std::string(fallback);
-  return it->get<std::string>();
+  return sentrel::json::string_member(object, key).value_or(std::string(fallback));
 }
 
 // A key that cannot be confused between different parts: each part is prefixed with

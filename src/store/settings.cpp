@@ -14,6 +14,7 @@
 #include "store/strict_json.h"
 #include "store/text_file.h"
 #include "util/file_io.h"
+#include "util/json_read.h"
 #include "util/json_writer.h"
 #include "util/unicode.h"
 
@@ -47,16 +48,10 @@ Status read_flag(const Json& value, std::string_view key, bool& out) {
 }
 
 Status read_interval(const Json& value, std::string_view key, std::uint64_t& out) {
-  if (value.is_number_unsigned()) {
-    out = value.get<std::uint64_t>();
-    return ok();
-  }
-  // A value built in code rather than parsed may hold a non-negative number as signed.
-  if (value.is_number_integer() && value.get<std::int64_t>() >= 0) {
-    out = static_cast<std::uint64_t>(value.get<std::int64_t>());
-    return ok();
-  }
-  return fail(type_error(key, value, "an unsigned 64-bit integer"));
+  const auto number = json::as_unsigned(value);
+  if (!number) return fail(type_error(key, value, "an unsigned 64-bit integer"));
+  out = *number;
+  return ok();
 }
 
 // Reads the value of the key at `index` (table order) into its field.
