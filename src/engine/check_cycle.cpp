@@ -20,7 +20,6 @@
 #include "engine/verdict_finishing.h"
 #include "platform/platform_constants.h"
 #include "store/egress_log.h"
-#include "store/keychain_items.h"
 #include "store/settings.h"
 #include "util/build_config.h"
 #include "util/clock.h"
@@ -218,13 +217,9 @@ Result<std::string> attempt_refresh(platform::AppHandle& app, std::string_view b
     auto fresh = analyze::refresh_token(base, token);
     if (!fresh) return fail(fresh.error());
     const store::StoredAuth account = auth::load_auth(app.keychain());
-    for (const auto& [item, value] :
-         {std::pair{auth::kBearerToken, std::string_view(*fresh)},
-          std::pair{auth::kAccountEmail, std::string_view(account.email)},
-          std::pair{auth::kAccountName, std::string_view(account.name)}}) {
-      if (auto written = auth::keychain_set(app.keychain(), item, value); !written) {
-        return fail(written.error());
-      }
+    if (auto written = auth::save_account(app.keychain(), {*fresh, account.email, account.name});
+        !written) {
+      return fail(written.error());
     }
     (*guard)->last_refresh_ms = app.clock().unix_ms();
     if (!fresh->empty()) return std::move(*fresh);
@@ -236,10 +231,7 @@ Result<std::string> attempt_refresh(platform::AppHandle& app, std::string_view b
 }
 
 void degrade_signed_out(platform::AppHandle& app) {
-  for (const std::string_view item :
-       {auth::kBearerToken, auth::kAccountEmail, auth::kAccountName}) {
-    auth::keychain_delete(app.keychain(), item);
-  }
+  auth::remove_account(app.keychain());
   app.emit("sentrel:auth-changed", store::to_json(store::AuthState{false, "", ""}));
   emit_state(app, ProtectionMode::LocalOnly, std::string("signed out"));
   emit_thought(app, "warn", "Session expired \xe2\x80\x94 signed out, running local-only.", false);
