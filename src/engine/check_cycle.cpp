@@ -18,14 +18,12 @@
 #include "engine/sensitive.h"
 #include "engine/status.h"
 #include "engine/verdict_finishing.h"
-#include "platform/platform_constants.h"
 #include "store/egress_log.h"
 #include "store/settings.h"
 #include "util/build_config.h"
 #include "util/clock.h"
 #include "util/crypto.h"
 #include "util/stderr_line.h"
-#include "util/utf8.h"
 
 namespace sentrel::engine {
 
@@ -57,13 +55,6 @@ store::Verdict announce(Cycle& cycle, store::Verdict verdict) {
   cycle.app.emit("sentrel:verdict", store::to_json(verdict));
   count_one(cycle.state, &ScreenWatchState::frame_counter);
   return verdict;
-}
-
-// The clipboard's text; empty when the tool is missing or fails.
-std::string read_clipboard(platform::ProcessRunner& processes) {
-  const auto ran = processes.run(platform::clipboard_tool(), {});
-  if (!ran || !ran->succeeded()) return {};
-  return util::decode_lossy(ran->out);
 }
 
 std::optional<std::uint64_t> budget_reset(AppState& state) {
