@@ -5,6 +5,7 @@
 #include "cloud/http_client.h"
 #include "cloud/service_access.h"
 #include "cloud/sse_line.h"
+#include "commands/chat_messages.h"
 #include "store/egress_log.h"
 #include "util/json_writer.h"
 #include "util/utf8.h"
@@ -49,15 +50,11 @@ std::string request_body(const nlohmann::json& messages,
 }
 
 void emit_delta(platform::AppHandle& app, std::string_view delta, std::string_view stream_id) {
-  json::Writer payload;
-  payload.begin_object().key("delta").value(delta).key("stream_id").value(stream_id).end_object();
-  app.emit("sentrel:chat-delta", payload.str());
+  app.emit("sentrel:chat-delta", commands::chat_delta_payload(delta, stream_id));
 }
 
 void emit_done(platform::AppHandle& app, std::string_view model, std::string_view stream_id) {
-  json::Writer payload;
-  payload.begin_object().key("model").value(model).key("stream_id").value(stream_id).end_object();
-  app.emit("sentrel:chat-done", payload.str());
+  app.emit("sentrel:chat-done", commands::chat_done_payload(model, stream_id));
 }
 
 }  // namespace
