@@ -5,7 +5,6 @@
 #include "commands/chat_messages.h"
 #include "commands/handler_support.h"
 #include "commands/machine_check.h"
-#include "engine/check_cycle.h"
 #include "platform/runtime.h"
 #include "store/settings.h"
 #include "util/json_read.h"
@@ -33,9 +32,9 @@ std::optional<std::string> last_user_message(const nlohmann::json& messages) {
 
 // A fresh screen verdict for the context; any failure only means none.
 std::optional<store::Verdict> screen_verdict(platform::AppHandle& app) {
-  auto joined = platform::run_blocking(app.runtime(), [&app] { return manual_check_job(app); });
-  if (!joined || !*joined) return std::nullopt;
-  return **joined;
+  auto cycle = run_manual_check(app);
+  if (!cycle || !*cycle) return std::nullopt;
+  return **cycle;
 }
 
 void emit_answer_end(platform::AppHandle& app, std::string_view delta, std::string_view model,
