@@ -130,11 +130,7 @@ Result<std::vector<AlertRecord>> AppStore::filter_alerts(const std::optional<std
 
 std::uint64_t AppStore::count() {
   auto guard = connection_.lock();
-  if (!guard) return 0;
-  const auto counted =
-      sql::query<std::uint64_t>(**guard, "SELECT COUNT(*) FROM alerts", {},
-                                [](sql::Statement& row) { return row.unsigned_integer(0); });
-  return counted && !counted->empty() ? counted->front() : 0;
+  return guard ? sql::count_or_zero(**guard, "SELECT COUNT(*) FROM alerts") : 0;
 }
 
 }  // namespace sentrel::store

@@ -120,11 +120,7 @@ Result<std::vector<SupplyChainFinding>> AppStore::list_supply_chain_findings() {
 
 std::uint64_t AppStore::supply_chain_findings_count() {
   auto guard = connection_.lock();
-  if (!guard) return 0;
-  const auto counted =
-      sql::query<std::uint64_t>(**guard, "SELECT COUNT(*) FROM supply_chain_findings", {},
-                                [](sql::Statement& row) { return row.unsigned_integer(0); });
-  return counted && !counted->empty() ? counted->front() : 0;
+  return guard ? sql::count_or_zero(**guard, "SELECT COUNT(*) FROM supply_chain_findings") : 0;
 }
 
 Status AppStore::replace_supply_chain_findings(const std::vector<SupplyChainFinding>& findings,

@@ -170,6 +170,12 @@ Status execute(sqlite3* db, std::string_view sql, const std::vector<Param>& para
   }
 }
 
+std::uint64_t count_or_zero(sqlite3* db, std::string_view sql) {
+  const auto counted =
+      query<std::uint64_t>(db, sql, {}, [](Statement& row) { return row.unsigned_integer(0); });
+  return counted && !counted->empty() ? counted->front() : 0;
+}
+
 Status execute_batch(sqlite3* db, const char* sql) {
   char* message = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {

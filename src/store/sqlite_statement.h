@@ -85,6 +85,9 @@ class Statement {
 [[nodiscard]] Status execute(sqlite3* db, std::string_view sql,
                              const std::vector<Param>& params = {});
 
+// The number that a "SELECT COUNT(*) ..." of fixed SQL text answers; 0 when it fails.
+[[nodiscard]] std::uint64_t count_or_zero(sqlite3* db, std::string_view sql);
+
 // Runs several statements of fixed SQL text one after the other, each in its own
 // automatic transaction; those before a failing one stay done. Error: the cause.
 [[nodiscard]] Status execute_batch(sqlite3* db, const char* sql);
