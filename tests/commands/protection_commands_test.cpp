@@ -33,12 +33,8 @@ class QueueRuntime final : public platform::Runtime {
 class ProtectionCommandsTest : public testing::CommandTest {
  protected:
   ProtectionCommandsTest() {
-    auto clock = std::make_unique<testing::FakeClock>(kNow);
-    clock_ = clock.get();
-    app_.clock_ = std::move(clock);
-    auto runtime = std::make_unique<QueueRuntime>();
-    runtime_ = runtime.get();
-    app_.runtime_ = std::move(runtime);
+    clock_ = &testing::install<testing::FakeClock>(app_.clock_, kNow);
+    runtime_ = &testing::install<QueueRuntime>(app_.runtime_);
     // The probe shot succeeds unless a test says otherwise.
     tools_.add("screencapture", "for last; do :; done; printf 'PNG' > \"$last\"");
   }
@@ -238,11 +234,9 @@ TEST_F(ManualCheckTest, ASignedInCheckAnswersTheServiceVerdict) {
 TEST_F(ManualCheckTest, StartedProtectionRunsTheLoopUntilStopped) {
   // Failing probe shots: every pass of the loop announces "blind" and fails its check.
   tools_.add("screencapture", "exit 1");
-  auto clock = std::make_unique<testing::FakeClock>(kNow);
-  clock->on_sleep([](std::chrono::milliseconds) {
+  testing::install<testing::FakeClock>(app_.clock_, kNow).on_sleep([](std::chrono::milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   });
-  app_.clock_ = std::move(clock);
   ASSERT_TRUE(invoke(app_, "sentrel_start", json{{"interval_ms", 2000}}).reply);
   // The start's own "blind", then at least two from the loop's passes.
   ASSERT_TRUE(app_.wait_for_events("sentrel:state", 3));

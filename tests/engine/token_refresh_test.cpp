@@ -19,9 +19,7 @@ constexpr const char* kRefreshPath = "/api/extension/refresh";
 class TokenRefreshTest : public ::testing::Test {
  protected:
   TokenRefreshTest() {
-    auto clock = std::make_unique<testing::FakeClock>(1'700'000'000'000);
-    clock_ = clock.get();
-    app_.clock_ = std::move(clock);
+    clock_ = &testing::install<testing::FakeClock>(app_.clock_, 1'700'000'000'000);
     EXPECT_TRUE(auth::keychain_set(app_.keychain(), auth::kBearerToken, "token-1"));
     EXPECT_TRUE(auth::keychain_set(app_.keychain(), auth::kAccountEmail, "ana@example.com"));
     EXPECT_TRUE(auth::keychain_set(app_.keychain(), auth::kAccountName, "Ana"));

@@ -57,13 +57,9 @@ const std::string kOpenRouterAnswer =
 class CycleTest : public ::testing::Test {
  public:
   CycleTest() {
-    auto clock = std::make_unique<testing::FakeClock>(kNow);
-    clock_ = clock.get();
-    app_.clock_ = std::move(clock);
+    clock_ = &testing::install<testing::FakeClock>(app_.clock_, kNow);
     app_.runtime_ = std::make_unique<testing::InlineRuntime>();
-    auto spy = std::make_unique<testing::SpyRunner>();
-    spy_ = spy.get();
-    app_.processes_ = std::move(spy);
+    spy_ = &testing::install<testing::SpyRunner>(app_.processes_);
     app_.set_store(store::AppStore::open().value());
     tools_.add("screencapture", kScreencapture);
     tools_.add("osascript", "printf 'Safari\\n'");

@@ -50,13 +50,9 @@ class HookedRunner final : public platform::ProcessRunner {
 class LoopTest : public ::testing::Test {
  protected:
   LoopTest() {
-    auto clock = std::make_unique<testing::FakeClock>(kStart);
-    clock_ = clock.get();
-    app_.clock_ = std::move(clock);
+    clock_ = &testing::install<testing::FakeClock>(app_.clock_, kStart);
     app_.runtime_ = std::make_unique<testing::InlineRuntime>();
-    auto runner = std::make_unique<HookedRunner>();
-    runner_ = runner.get();
-    app_.processes_ = std::move(runner);
+    runner_ = &testing::install<HookedRunner>(app_.processes_);
     app_.set_store(store::AppStore::open().value());
     // A quick local check: low sensitivity, a plain application, an empty clipboard.
     tools_.add("screencapture", "for a; do last=$a; done; printf 'frame' > \"$last\"");
