@@ -12,6 +12,7 @@
 #include "fakes/fake_clock.h"
 #include "fakes/fake_service.h"
 #include "fakes/fake_tools.h"
+#include "fakes/poisoned_lock.h"
 #include "screen_tools.h"
 
 namespace sentrel {
@@ -41,16 +42,6 @@ class ProtectionCommandsTest : public testing::CommandTest {
 
   ScreenWatchState watch() { return **app_.state()->screen_watch.lock(); }
   std::string badge() { return **app_.state()->badge_color.lock(); }
-
-  // Poisons a lock of the state the way a failing holder does.
-  template <class T>
-  static void poison(Poisonable<T>& lock) {
-    try {
-      auto held = lock.lock();
-      throw std::runtime_error("fault while holding");
-    } catch (const std::runtime_error&) {
-    }
-  }
 
   testing::FakeTools tools_;
   testing::FakeClock* clock_ = nullptr;
@@ -139,7 +130,7 @@ TEST_F(ProtectionCommandsTest, StopTurnsOffAndCanBeRepeated) {
 }
 
 TEST_F(ProtectionCommandsTest, APoisonedCounterLockFailsStartAndStop) {
-  poison(app_.state()->screen_watch);
+  testing::poison(app_.state()->screen_watch);
   const auto start = commands::start_protection(app_, 5000);
   ASSERT_FALSE(start);
   EXPECT_EQ(start.error(), std::string("lock: ") + kPoisonedLockText);
@@ -155,7 +146,7 @@ TEST_F(ProtectionCommandsTest, APoisonedCounterLockFailsStartAndStop) {
 }
 
 TEST_F(ProtectionCommandsTest, APoisonedBadgeLockIsNoError) {
-  poison(app_.state()->badge_color);
+  testing::poison(app_.state()->badge_color);
   const auto status = commands::start_protection(app_, 5000);
   ASSERT_TRUE(status);
   EXPECT_EQ(status->badge, "green");  // the status falls back; start goes on
@@ -180,7 +171,7 @@ TEST_F(ProtectionCommandsTest, SnoozeClampsAndAnnouncesWithoutAStatusEvent) {
   ASSERT_TRUE(commands::stop_protection(app_));
   EXPECT_EQ(**app_.state()->snooze_until_ms.lock(), kNow + 604'800'000);
 
-  poison(app_.state()->snooze_until_ms);
+  testing::poison(app_.state()->snooze_until_ms);
   app_.clear_recording();
   (void)commands::snooze(app_, 5000);
   EXPECT_EQ(app_.event_names(), (std::vector<std::string>{"sentrel:state", "sentrel:thought"}));
