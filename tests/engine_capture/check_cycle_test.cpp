@@ -13,9 +13,9 @@
 #include "fakes/fake_clock.h"
 #include "fakes/fake_service.h"
 #include "fakes/fake_tools.h"
+#include "fakes/stored_state.h"
 #include "fakes/temp_home.h"
 #include "store/app_store.h"
-#include "store/keychain_items.h"
 #include "store/settings.h"
 
 namespace sentrel::engine {
@@ -70,15 +70,9 @@ class CycleTest : public ::testing::Test {
   }
 
   AppState& state() { return *app_.state(); }
-  void sign_in(const std::string& token = "token-1") {
-    ASSERT_TRUE(auth::keychain_set(app_.keychain(), auth::kBearerToken, token));
-    ASSERT_TRUE(auth::keychain_set(app_.keychain(), auth::kAccountEmail, "ana@example.com"));
-    ASSERT_TRUE(auth::keychain_set(app_.keychain(), auth::kAccountName, "Ana"));
-  }
+  void sign_in(const std::string& token = "token-1") { testing::sign_in(app_.keychain(), token); }
   void settings(const std::function<void(store::SentrelSettings&)>& change) {
-    store::SentrelSettings value = store::load_settings(app_.keychain());
-    change(value);
-    ASSERT_TRUE(store::save_settings(app_.keychain(), value));
+    testing::change_settings(app_.keychain(), change);
   }
   void offline() { service_.on("HEAD", "/", Reply::text(503, "")); }
   std::optional<std::uint64_t> budget() { return **state().budget_reset_ms.lock(); }

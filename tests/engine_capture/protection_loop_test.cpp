@@ -15,6 +15,7 @@
 #include "fakes/capture_files_lock.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_tools.h"
+#include "fakes/stored_state.h"
 #include "fakes/temp_home.h"
 #include "store/app_store.h"
 #include "store/settings.h"
@@ -65,9 +66,7 @@ class LoopTest : public ::testing::Test {
 
   AppState& state() { return *app_.state(); }
   void settings(const std::function<void(store::SentrelSettings&)>& change) {
-    store::SentrelSettings value = store::load_settings(app_.keychain());
-    change(value);
-    ASSERT_TRUE(store::save_settings(app_.keychain(), value));
+    testing::change_settings(app_.keychain(), change);
   }
   void interval(std::uint64_t ms) { (*state().screen_watch.lock())->cycle_interval_ms = ms; }
 
