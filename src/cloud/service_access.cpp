@@ -1,6 +1,7 @@
 #include "cloud/service_access.h"
 
 #include "util/build_config.h"
+#include "util/decimal.h"
 #include "util/json_read.h"
 #include "util/rfc3339.h"
 #include "util/unicode.h"
@@ -15,15 +16,7 @@ constexpr std::uint64_t kMillisecondsFrom = 1'000'000'000'000;
 // A decimal unsigned 64-bit number: digits only, an optional leading "+".
 std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
+  return util::parse_decimal(text);
 }
 
 // Small numbers are seconds, large ones already milliseconds.

@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "util/decimal.h"
 #include "util/text_lines.h"
 #include "util/unicode.h"
 
@@ -70,13 +71,8 @@ constexpr std::string_view kSecurity = "Security:";
 // A run of decimal digits read as a number; none when empty, not all digits, or larger
 // than `limit`.
 std::optional<std::uint64_t> read_decimal(std::string_view text, std::uint64_t limit) {
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > limit) return std::nullopt;
-  }
+  const auto value = util::parse_decimal(text);
+  if (!value || *value > limit) return std::nullopt;
   return value;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "util/crypto.h"
+#include "util/decimal.h"
 #include "util/text_lines.h"
 #include "util/unicode.h"
 #include "util/utf8.h"
@@ -70,6 +71,27 @@ TEST(Lines, SplitAtLineFeedsDroppingTheCarriageReturnBeforeOne) {
       {"last\r", {"last\r"}},  // no line feed follows, so the carriage return stays
   };
   for (const auto& c : cases) EXPECT_EQ(split_lines(c.text), c.lines) << c.text;
+}
+
+TEST(Decimal, ReadsOnlyAWholeRunOfDigitsThatFitsIn64Bits) {
+  const struct {
+    std::string_view text;
+    std::optional<std::uint64_t> value;
+  } cases[] = {
+      {"0", 0},
+      {"007", 7},
+      {"18446744073709551615", UINT64_MAX},
+      {"18446744073709551616", std::nullopt},
+      {"", std::nullopt},
+      {"+1", std::nullopt},
+      {"-1", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"1.0", std::nullopt},
+      {"0x1", std::nullopt},
+      {"\xd9\xa2", std::nullopt},  // an Arabic-Indic digit
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_decimal(c.text), c.value) << c.text;
 }
 
 TEST(Crypto, KnownAnswersAndFormats) {
