@@ -19,14 +19,6 @@ constexpr std::string_view kDpkgStatus = "/var/lib/dpkg/status";
 // far shallower than this, which only stops a pathological one.
 constexpr int kMaxNodeModulesDepth = 32;
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-bool ends_with(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 void add_record(Inventory& inventory, std::string ecosystem, NameVersion package,
                 std::string normalized_name, const fs::path& source) {
   inventory.records.push_back({std::move(ecosystem), std::move(package.name),
@@ -65,13 +57,13 @@ void collect_npm_package(const ScanRoot& root, const fs::path& dir, int depth,
 void collect_node_modules(const ScanRoot& root, const fs::path& node_modules, int depth,
                           Inventory& inventory) {
   for (const auto& name : root.list(node_modules)) {
-    if (starts_with(name, ".")) continue;  // .bin, .package-lock.json, .cache
-    if (!starts_with(name, "@")) {
+    if (name.starts_with(".")) continue;  // .bin, .package-lock.json, .cache
+    if (!name.starts_with("@")) {
       collect_npm_package(root, node_modules / name, depth, inventory);
       continue;
     }
     for (const auto& scoped : root.list(node_modules / name)) {
-      if (!starts_with(scoped, ".")) {
+      if (!scoped.starts_with(".")) {
         collect_npm_package(root, node_modules / name / scoped, depth, inventory);
       }
     }
@@ -97,9 +89,9 @@ void collect_python_distribution(const ScanRoot& root, const fs::path& entry,
                                  Inventory& inventory) {
   const auto name = entry.filename().string();
   fs::path metadata;
-  if (ends_with(name, ".dist-info")) {
+  if (name.ends_with(".dist-info")) {
     metadata = entry / "METADATA";
-  } else if (ends_with(name, ".egg-info")) {
+  } else if (name.ends_with(".egg-info")) {
     // An egg-info is either a folder holding PKG-INFO or the metadata file itself.
     metadata = root.is_directory(entry) ? entry / "PKG-INFO" : entry;
   } else {
@@ -162,7 +154,7 @@ void collect_pypi(const ScanRoot& root, Inventory& inventory) {
   std::vector<fs::path> candidates;
   for (const auto& prefix : prefixes) {
     for (const auto& name : root.list(prefix)) {
-      if (!starts_with(name, "python3")) continue;
+      if (!name.starts_with("python3")) continue;
       candidates.push_back(prefix / name / "site-packages");
       candidates.push_back(prefix / name / "dist-packages");
     }
@@ -179,7 +171,7 @@ void collect_vscode(const ScanRoot& root, Inventory& inventory) {
   const auto extensions = fs::path(root.home()) / ".vscode/extensions";
   const auto obsolete = obsolete_extensions(root, extensions);
   for (const auto& name : root.list(extensions)) {
-    if (starts_with(name, ".") || obsolete.count(name) != 0) continue;
+    if (name.starts_with(".") || obsolete.count(name) != 0) continue;
     const auto manifest_path = extensions / name / "package.json";
     auto extension = read_metadata(root, manifest_path, inventory, parse_vscode_manifest);
     if (!extension) continue;
