@@ -8,7 +8,6 @@
 #include "commands/chat_messages.h"
 #include "store/egress_log.h"
 #include "util/json_writer.h"
-#include "util/utf8.h"
 
 namespace sentrel::analyze {
 
@@ -85,9 +84,7 @@ Result<std::string> chat_stream(platform::AppHandle& app, std::string_view base,
                 (reset ? "Some(" + std::to_string(*reset) + ")" : std::string("None")) + ")");
   }
   if (status >= 400) {
-    const std::string body = answer->read_body().value_or("");
-    return fail("chat error " + std::to_string(status) + ": " +
-                std::string(util::take_chars(body, 200)));
+    return fail(http::failed_answer_text("chat", *answer));
   }
 
   const std::string model = answer->header("x-model").value_or("sonnet");

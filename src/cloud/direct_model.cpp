@@ -113,9 +113,7 @@ Result<store::Verdict> analyze_via_openrouter(std::string_view key, std::string_
   auto answer = http::send(request);
   if (!answer) return fail("openrouter request failed: " + answer.error());
   if (answer->status() >= 400) {
-    const std::string body = answer->read_body().value_or("");
-    return fail("openrouter error " + std::to_string(answer->status()) + ": " +
-                std::string(util::take_chars(body, 200)));
+    return fail(http::failed_answer_text("openrouter", *answer));
   }
   const auto body = answer->read_body();
   if (!body) return fail("read or body: " + body.error());
