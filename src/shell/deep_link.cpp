@@ -109,10 +109,9 @@ void finish_deep_link_auth(platform::AppHandle& app, const std::string& token,
     emit_auth_error(app, kOtherAccountReason);
     return;
   }
-  // A failed refresh is no failure: the link's own token is kept. An empty token is no
-  // session either, so it counts as a failed refresh.
+  // A failed refresh is no failure: the link's own token is kept.
   const auto refreshed = analyze::refresh_token(base, token);
-  const std::string& keep = refreshed && !refreshed->empty() ? *refreshed : token;
+  const std::string& keep = refreshed ? *refreshed : token;
   const auto saved = commands::set_auth_inner(app, keep, account->email, account->name);
   if (!saved) emit_auth_error(app, std::string(kStoreFailedPrefix) + saved.error());
 }

@@ -3,36 +3,18 @@
 #include <cstdio>
 #include <memory>
 
-#include "cloud/account.h"
-#include "cloud/service_requests.h"
 #include "commands/command_table.h"
 #include "engine/app_state.h"
 #include "platform/desktop_shell.h"
 #include "shell/app_config.h"
+#include "shell/legacy_sign_in.h"
 #include "shell/shortcut.h"
 #include "shell/tray.h"
 #include "store/app_store.h"
-#include "store/keychain_items.h"
-#include "store/settings.h"
 
 namespace sentrel {
 
 namespace {
-
-// A sign-in moved out of the legacy file is refreshed before any window exists. Every
-// failure is silent: the moved token stays, and the check cycle refreshes or signs out
-// later when the service refuses it.
-void refresh_migrated_sign_in(platform::Keychain& keychain, const std::string& moved_token) {
-  const auto settings = store::load_settings(keychain);
-  const auto fresh = analyze::refresh_token(settings.proxy_url, moved_token);
-  // An empty token is no session: keep the moved one.
-  if (!fresh || fresh->empty()) return;
-  auto account = auth::load_auth(keychain);
-  account.token = *fresh;
-  if (!auth::keychain_set(keychain, auth::kBearerToken, account.token)) return;
-  if (!auth::keychain_set(keychain, auth::kAccountEmail, account.email)) return;
-  (void)auth::keychain_set(keychain, auth::kAccountName, account.name);
-}
 
 std::vector<platform::Shortcut> global_shortcuts() {
   std::vector<platform::Shortcut> shortcuts;
@@ -50,9 +32,7 @@ int run() {
   auto shell = platform::make_desktop_shell();
   platform::AppHandle& app = shell->handle();
 
-  if (const auto moved = auth::migrate_legacy_auth(app.keychain())) {
-    refresh_migrated_sign_in(app.keychain(), *moved);
-  }
+  lib::move_legacy_sign_in(app.keychain());
 
   auto store = store::AppStore::open();
   if (!store) {

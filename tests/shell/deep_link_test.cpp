@@ -78,12 +78,21 @@ TEST_F(DeepLink, WithoutANameFromTheServiceTheLinksNameIsKept) {
 
 TEST_F(DeepLink, AFailedRefreshStoresTheLinksToken) {
   whoami(200, R"({"email":"ann@norva.example"})");
-  for (const auto& refresh : {Reply::json(500, "{}"), Reply::json(200, R"({"token":""})")}) {
-    service_.on("POST", "/api/extension/refresh", refresh);
-    finish_deep_link_auth(app_, "link-token", "", "");
-    EXPECT_EQ(item(auth::kBearerToken), "link-token");
-    EXPECT_TRUE(auth_errors().empty());
-  }
+  service_.on("POST", "/api/extension/refresh", Reply::json(500, "{}"));
+  finish_deep_link_auth(app_, "link-token", "", "");
+  EXPECT_EQ(item(auth::kBearerToken), "link-token");
+  EXPECT_TRUE(auth_errors().empty());
+}
+
+TEST_F(DeepLink, AnEmptyRefreshedTokenIsRefusedByTheStore) {
+  // The refresh succeeded with an empty token; storing it fails like any empty token.
+  whoami(200, R"({"email":"ann@norva.example"})");
+  service_.on("POST", "/api/extension/refresh", Reply::json(200, R"({"token":""})"));
+  finish_deep_link_auth(app_, "link-token", "", "");
+  EXPECT_EQ(auth_errors(),
+            std::vector<std::string>{std::string(kStoreFailedPrefix) + "auth token is empty"});
+  EXPECT_EQ(app_.keychain_->item_count(), 0U);
+  EXPECT_TRUE(app_.events_named("sentrel:auth-changed").empty());
 }
 
 TEST_F(DeepLink, UnverifiableTokensAreReportedAndNothingIsStored) {

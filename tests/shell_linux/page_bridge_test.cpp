@@ -177,6 +177,33 @@ TEST_F(PageBridge, WindowsAnswerByLabelUntilClosed) {
   EXPECT_FALSE(host_->show("main"));
 }
 
+TEST_F(PageBridge, PagesOfOtherOriginsNeverReachTheBridge) {
+  ASSERT_TRUE(host_->create_window(window("main", "index.html")));
+  ASSERT_TRUE(pump_until([&] { return reports_.count("main") == 1; }));
+  const std::size_t calls_before = calls_.size();
+
+  // Another origin whose page calls the bridge as soon as it runs (the test page under a
+  // host of its own), tried in the window itself, in a frame and in a new window.
+  ASSERT_TRUE(host_->eval("main",
+                          "(() => {"
+                          "  const foreign = 'norva-ui://elsewhere/index.html';"
+                          "  const frame = document.createElement('iframe');"
+                          "  frame.src = foreign;"
+                          "  document.body.appendChild(frame);"
+                          "  window.open(foreign);"
+                          "  location.href = foreign;"
+                          "  setTimeout(() => window.__NORVA__.invoke('report',"
+                          "    { stayed: location.href }), 1500);"
+                          "})()"));
+  ASSERT_TRUE(pump_until([&] { return reports_.at("main").contains("stayed"); }))
+      << "the page left its own origin";
+  EXPECT_EQ(reports_.at("main")["stayed"], "norva-ui://app/index.html");
+  pump_until([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(std::vector<std::string>(calls_.begin() + static_cast<std::ptrdiff_t>(calls_before),
+                                     calls_.end()),
+            std::vector<std::string>{"report@main"});
+}
+
 TEST_F(PageBridge, OnlyTheOwnOriginIsNavigable) {
   EXPECT_TRUE(host_->is_own_origin("norva-ui://app/index.html#quickask"));
   EXPECT_TRUE(host_->is_own_origin("norva-ui://app"));
