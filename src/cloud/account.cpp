@@ -1,5 +1,7 @@
 #include "cloud/account.h"
 
+#include <utility>
+
 #include "store/auth_file.h"
 #include "store/keychain_items.h"
 
@@ -9,14 +11,6 @@ namespace {
 
 store::StoredAuth legacy_file() {
   return store::load_auth_file().value_or(store::StoredAuth{});
-}
-
-// Copies the three values; stops at the first refused write, whose error is dropped
-// (the caller deletes the legacy file either way).
-void copy_to_keychain(platform::Keychain& keychain, const store::StoredAuth& account) {
-  if (!keychain_set(keychain, kBearerToken, account.token)) return;
-  if (!keychain_set(keychain, kAccountEmail, account.email)) return;
-  (void)keychain_set(keychain, kAccountName, account.name);
 }
 
 }  // namespace
@@ -29,7 +23,8 @@ store::StoredAuth load_auth(platform::Keychain& keychain) {
   }
   store::StoredAuth legacy = legacy_file();
   if (legacy.token.empty()) return {};
-  copy_to_keychain(keychain, legacy);
+  // A refused write is dropped: the legacy file is deleted either way.
+  (void)save_account(keychain, legacy);
   store::delete_auth_file();
   return legacy;
 }
@@ -41,9 +36,24 @@ std::optional<std::string> migrate_legacy_auth(platform::Keychain& keychain) {
   }
   store::StoredAuth legacy = legacy_file();
   if (legacy.token.empty()) return std::nullopt;
-  copy_to_keychain(keychain, legacy);
+  (void)save_account(keychain, legacy);
   store::delete_auth_file();
   return std::move(legacy.token);
+}
+
+Status save_account(platform::Keychain& keychain, const store::StoredAuth& account) {
+  for (const auto& [item, value] :
+       {std::pair{kBearerToken, &account.token}, std::pair{kAccountEmail, &account.email},
+        std::pair{kAccountName, &account.name}}) {
+    if (auto written = keychain_set(keychain, item, *value); !written) return written;
+  }
+  return ok();
+}
+
+void remove_account(platform::Keychain& keychain) {
+  for (const std::string_view item : {kBearerToken, kAccountEmail, kAccountName}) {
+    keychain_delete(keychain, item);
+  }
 }
 
 }  // namespace sentrel::auth

@@ -5,6 +5,7 @@
 
 #include "platform/keychain.h"
 #include "store/records.h"
+#include "util/result.h"
 
 namespace sentrel::auth {
 
@@ -18,5 +19,13 @@ namespace sentrel::auth {
 // moved (also when a keychain write failed; the file is deleted either way), or none.
 // With a token already in the keychain, a leftover legacy file is deleted unread.
 [[nodiscard]] std::optional<std::string> migrate_legacy_auth(platform::Keychain& keychain);
+
+// Writes the account's three items, token first, then e-mail and name, stopping at the
+// first refused write (an empty value removes its item). Error: that write's, as
+// keychain_set.
+[[nodiscard]] Status save_account(platform::Keychain& keychain, const store::StoredAuth& account);
+
+// Removes the account's three items; every failure is ignored.
+void remove_account(platform::Keychain& keychain);
 
 }  // namespace sentrel::auth

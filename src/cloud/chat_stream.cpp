@@ -5,9 +5,9 @@
 #include "cloud/http_client.h"
 #include "cloud/service_access.h"
 #include "cloud/sse_line.h"
+#include "commands/chat_messages.h"
 #include "store/egress_log.h"
 #include "util/json_writer.h"
-#include "util/utf8.h"
 
 namespace sentrel::analyze {
 
@@ -49,15 +49,11 @@ std::string request_body(const nlohmann::json& messages,
 }
 
 void emit_delta(platform::AppHandle& app, std::string_view delta, std::string_view stream_id) {
-  json::Writer payload;
-  payload.begin_object().key("delta").value(delta).key("stream_id").value(stream_id).end_object();
-  app.emit("sentrel:chat-delta", payload.str());
+  app.emit("sentrel:chat-delta", commands::chat_delta_payload(delta, stream_id));
 }
 
 void emit_done(platform::AppHandle& app, std::string_view model, std::string_view stream_id) {
-  json::Writer payload;
-  payload.begin_object().key("model").value(model).key("stream_id").value(stream_id).end_object();
-  app.emit("sentrel:chat-done", payload.str());
+  app.emit("sentrel:chat-done", commands::chat_done_payload(model, stream_id));
 }
 
 }  // namespace
@@ -88,9 +84,7 @@ Result<std::string> chat_stream(platform::AppHandle& app, std::string_view base,
                 (reset ? "Some(" + std::to_string(*reset) + ")" : std::string("None")) + ")");
   }
   if (status >= 400) {
-    const std::string body = answer->read_body().value_or("");
-    return fail("chat error " + std::to_string(status) + ": " +
-                std::string(util::take_chars(body, 200)));
+    return fail(http::failed_answer_text("chat", *answer));
   }
 
   const std::string model = answer->header("x-model").value_or("sonnet");

@@ -9,6 +9,7 @@
 #include "store/text_file.h"
 #include "util/build_config.h"
 #include "util/json_writer.h"
+#include "util/text_lines.h"
 #include "util/unicode.h"
 #include "util/utf8.h"
 
@@ -38,12 +39,7 @@ std::string_view strip_all(std::string_view text, char quote) {
 std::optional<std::string> key_from_file(const std::string& path) {
   const auto text = store::read_utf8_file(path);
   if (!text) return std::nullopt;
-  std::string_view rest = *text;
-  while (!rest.empty()) {
-    const auto feed = rest.find('\n');
-    std::string_view line = rest.substr(0, feed);
-    rest.remove_prefix(feed == std::string_view::npos ? rest.size() : feed + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+  for (std::string_view line : util::split_lines(*text)) {
     line = util::trim(line);
     if (line.size() < kKeyVariable.size() + 1 || !line.starts_with(kKeyVariable) ||
         line[kKeyVariable.size()] != '=') {
@@ -117,9 +113,7 @@ Result<store::Verdict> analyze_via_openrouter(std::string_view key, std::string_
   auto answer = http::send(request);
   if (!answer) return fail("openrouter request failed: " + answer.error());
   if (answer->status() >= 400) {
-    const std::string body = answer->read_body().value_or("");
-    return fail("openrouter error " + std::to_string(answer->status()) + ": " +
-                std::string(util::take_chars(body, 200)));
+    return fail(http::failed_answer_text("openrouter", *answer));
   }
   const auto body = answer->read_body();
   if (!body) return fail("read or body: " + body.error());

@@ -7,7 +7,6 @@
 #include "store/settings.h"
 #include "util/build_config.h"
 #include "util/json_writer.h"
-#include "util/utf8.h"
 
 namespace sentrel::analyze {
 
@@ -47,9 +46,7 @@ AnalyzeOutcome analyze_via_proxy_typed(platform::AppHandle& app, std::string_vie
   if (status == 401) return Unauthorized{};
   if (status == 429) return RateLimited{auth::parse_reset_at(answer->read_body().value_or(""))};
   if (status >= 400) {
-    const std::string body = answer->read_body().value_or("");
-    return Failed{"proxy error " + std::to_string(status) + ": " +
-                  std::string(util::take_chars(body, 200))};
+    return Failed{http::failed_answer_text("proxy", *answer)};
   }
   const auto body = answer->read_body();
   if (!body) return Failed{"read body: " + body.error()};

@@ -87,4 +87,8 @@ class Response {
 // `timeout`; a time-out, an error answer and any transport failure count as offline.
 [[nodiscard]] bool probe_online(const std::string& url, std::chrono::milliseconds timeout);
 
+// The error text of an answer with a failing status: "<what> error <status>: " and the
+// first 200 characters of its body (none of it when the body cannot be read).
+[[nodiscard]] std::string failed_answer_text(std::string_view what, Response& answer);
+
 }  // namespace sentrel::http

@@ -23,4 +23,10 @@ Result<std::optional<std::string>> Response::read_line() {
   return line;
 }
 
+std::string failed_answer_text(std::string_view what, Response& answer) {
+  const std::string body = answer.read_body().value_or("");
+  return std::string(what) + " error " + std::to_string(answer.status()) + ": " +
+         std::string(util::take_chars(body, 200));
+}
+
 }  // namespace sentrel::http

@@ -5,6 +5,7 @@
 
 #include "util/clock.h"
 #include "util/crypto.h"
+#include "util/json_read.h"
 #include "util/unicode.h"
 #include "util/utf8.h"
 
@@ -21,15 +22,8 @@ std::optional<nlohmann::json> try_parse(std::string_view text) {
   return value;
 }
 
-const nlohmann::json* member(const nlohmann::json& value, const char* name) {
-  if (!value.is_object()) return nullptr;
-  const auto it = value.find(name);
-  return it == value.end() ? nullptr : &*it;
-}
-
 std::string text_or(const nlohmann::json& value, const char* name, const char* fallback) {
-  const auto* found = member(value, name);
-  return found != nullptr && found->is_string() ? found->get<std::string>() : fallback;
+  return json::string_member(value, name).value_or(fallback);
 }
 
 }  // namespace
@@ -60,14 +54,14 @@ store::Verdict value_to_verdict(const nlohmann::json& value, std::string_view mo
   verdict.id = util::new_uuid_v4();
   verdict.ts = util::unix_ms();
   verdict.verdict = text_or(value, "verdict", "suspicious");
-  const auto* confidence = member(value, "confidence");
+  const auto* confidence = json::find_member(value, "confidence");
   verdict.confidence = std::clamp(
       confidence != nullptr && confidence->is_number() ? confidence->get<double>() : 0.5, 0.0, 1.0);
   verdict.category = text_or(value, "category", "none");
   verdict.summary = text_or(value, "summary", "Analysis returned no summary.");
   verdict.recommended_action =
       text_or(value, "recommended_action", "Stay alert and verify before acting.");
-  if (const auto* evidence = member(value, "evidence");
+  if (const auto* evidence = json::find_member(value, "evidence");
       evidence != nullptr && evidence->is_array()) {
     for (const auto& item : *evidence) {
       if (item.is_string()) verdict.evidence.push_back(item.get<std::string>());

@@ -1,6 +1,8 @@
 #include "cloud/service_access.h"
 
 #include "util/build_config.h"
+#include "util/decimal.h"
+#include "util/json_read.h"
 #include "util/rfc3339.h"
 #include "util/unicode.h"
 #include "util/utf8.h"
@@ -14,23 +16,7 @@ constexpr std::uint64_t kMillisecondsFrom = 1'000'000'000'000;
 // A decimal unsigned 64-bit number: digits only, an optional leading "+".
 std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
-
-std::optional<std::uint64_t> non_negative_integer(const nlohmann::json& value) {
-  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
-  if (value.is_number_integer() && value.get<std::int64_t>() >= 0) {
-    return static_cast<std::uint64_t>(value.get<std::int64_t>());
-  }
-  return std::nullopt;
+  return util::parse_decimal(text);
 }
 
 // Small numbers are seconds, large ones already milliseconds.
@@ -39,7 +25,7 @@ std::uint64_t seconds_or_ms(std::uint64_t n) {
 }
 
 std::optional<std::uint64_t> reset_from(const nlohmann::json& value) {
-  if (const auto n = non_negative_integer(value)) return seconds_or_ms(*n);
+  if (const auto n = json::as_unsigned(value)) return seconds_or_ms(*n);
   if (!value.is_string()) return std::nullopt;
   const auto& text = value.get_ref<const std::string&>();
   if (const auto n = parse_unsigned(text)) return seconds_or_ms(*n);
@@ -83,7 +69,7 @@ std::optional<std::uint64_t> parse_reset_at(std::string_view body) {
     if (const auto at = reset_from(*reset)) return at;
   }
   if (const auto* retry = first_present(value, "retryAfter", "retry_after")) {
-    if (const auto seconds = non_negative_integer(*retry)) {
+    if (const auto seconds = json::as_unsigned(*retry)) {
       const std::uint64_t wait = *seconds > UINT64_MAX / 1000 ? UINT64_MAX : *seconds * 1000;
       return util::saturating_add(unix_ms(), wait);
     }

@@ -2,6 +2,7 @@
 
 #include "cloud/http_client.h"
 #include "cloud/service_access.h"
+#include "util/json_read.h"
 #include "util/json_writer.h"
 
 namespace sentrel::analyze {
@@ -24,11 +25,7 @@ Result<std::string> refresh_token(std::string_view base, std::string_view token)
   if (!body) return fail("read body: " + body.error());
   const auto value = parse_json(*body);
   if (!value) return fail("json: " + value.error());
-  if (value->is_object()) {
-    if (const auto it = value->find("token"); it != value->end() && it->is_string()) {
-      return it->get<std::string>();
-    }
-  }
+  if (auto fresh = json::string_member(*value, "token")) return std::move(*fresh);
   return fail("refresh returned no token");
 }
 

@@ -1,50 +1,16 @@
 #include "commands/alert_export.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
+#include "util/file_io.h"
+#include "util/json_read.h"
 #include "util/utf8.h"
 
 namespace sentrel::commands {
 
 namespace {
 
-std::optional<std::string> string_member(const nlohmann::json& object, const char* key) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
-
 std::optional<std::uint64_t> unsigned_member(const nlohmann::json& object, const char* key) {
-  const auto it = object.find(key);
-  if (it == object.end()) return std::nullopt;
-  if (it->is_number_unsigned()) return it->get<std::uint64_t>();
-  if (it->is_number_integer() && it->get<std::int64_t>() >= 0) {
-    return static_cast<std::uint64_t>(it->get<std::int64_t>());
-  }
-  return std::nullopt;
-}
-
-// Writes the whole text; answers the system's error text on failure.
-Status write_whole_file(const std::string& path, std::string_view text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(std::strerror(errno));
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int saved = errno;
-      ::close(fd);
-      return fail(std::strerror(saved));
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) return fail(std::strerror(errno));
-  return ok();
+  const nlohmann::json* member = json::find_member(object, key);
+  return member != nullptr ? json::as_unsigned(*member) : std::nullopt;
 }
 
 }  // namespace
@@ -52,8 +18,8 @@ Status write_whole_file(const std::string& path, std::string_view text) {
 AlertFilter parse_filter(const std::optional<nlohmann::json>& value) {
   AlertFilter filter;
   if (!value || !value->is_object()) return filter;
-  filter.verdict = string_member(*value, "verdict");
-  filter.category = string_member(*value, "category");
+  filter.verdict = json::string_member(*value, "verdict");
+  filter.category = json::string_member(*value, "category");
   filter.since_ts = unsigned_member(*value, "since_ts");
   return filter;
 }
@@ -66,7 +32,7 @@ Result<std::string> write_export(const std::optional<std::filesystem::path>& fol
                                  std::string_view text, std::uint64_t unix_seconds) {
   if (!folder) return fail("no export directory");
   const std::filesystem::path path = *folder / export_file_name(unix_seconds);
-  if (auto written = write_whole_file(path.string(), text); !written) {
+  if (auto written = util::write_whole_file(path, text); !written) {
     return fail("write export: " + written.error());
   }
   return util::decode_lossy(path.string());

@@ -5,9 +5,9 @@
 #include "commands/chat_messages.h"
 #include "commands/handler_support.h"
 #include "commands/machine_check.h"
-#include "engine/check_cycle.h"
 #include "platform/runtime.h"
 #include "store/settings.h"
+#include "util/json_read.h"
 
 namespace sentrel::commands {
 
@@ -26,21 +26,15 @@ Result<std::string> choose_session(store::AppStore& store,
 std::optional<std::string> last_user_message(const nlohmann::json& messages) {
   if (!messages.is_array() || messages.empty()) return std::nullopt;
   const nlohmann::json& last = messages.back();
-  if (!last.is_object()) return std::nullopt;
-  const auto role = last.find("role");
-  const auto content = last.find("content");
-  if (role == last.end() || !role->is_string() || role->get<std::string>() != "user") {
-    return std::nullopt;
-  }
-  if (content == last.end() || !content->is_string()) return std::nullopt;
-  return content->get<std::string>();
+  if (json::string_member(last, "role") != "user") return std::nullopt;
+  return json::string_member(last, "content");
 }
 
 // A fresh screen verdict for the context; any failure only means none.
 std::optional<store::Verdict> screen_verdict(platform::AppHandle& app) {
-  auto joined = platform::run_blocking(app.runtime(), [&app] { return manual_check_job(app); });
-  if (!joined || !*joined) return std::nullopt;
-  return **joined;
+  auto cycle = run_manual_check(app);
+  if (!cycle || !*cycle) return std::nullopt;
+  return **cycle;
 }
 
 void emit_answer_end(platform::AppHandle& app, std::string_view delta, std::string_view model,

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "util/json_read.h"
+
 namespace sentrel::commands {
 
 namespace {
@@ -36,9 +38,7 @@ ArgReader::ArgReader(std::string_view command, const nlohmann::json& args)
     : command_(command), args_(args) {}
 
 const nlohmann::json* ArgReader::find(std::string_view key) const {
-  if (!args_.is_object()) return nullptr;
-  const auto it = args_.find(key);
-  return it == args_.end() ? nullptr : &*it;
+  return json::find_member(args_, key);
 }
 
 bool ArgReader::is_absent_or_null(std::string_view key) const {
@@ -55,19 +55,13 @@ Result<std::uint64_t> ArgReader::unsigned_integer(std::string_view key, std::uin
                                                   std::string_view kind) const {
   const auto* member = find(key);
   if (member == nullptr) return error(key, "missing required key");
-  std::uint64_t number = 0;
-  if (member->is_number_unsigned()) {
-    number = member->get<std::uint64_t>();
-  } else if (member->is_number_integer() && member->get<std::int64_t>() >= 0) {
-    number = static_cast<std::uint64_t>(member->get<std::int64_t>());
-  } else {
-    return error(key, "expected " + std::string(kind) + ", found " + describe(*member));
-  }
-  if (number > max) {
-    return error(key, "expected " + std::string(kind) + ", found " + std::to_string(number) +
+  const auto number = json::as_unsigned(*member);
+  if (!number) return error(key, "expected " + std::string(kind) + ", found " + describe(*member));
+  if (*number > max) {
+    return error(key, "expected " + std::string(kind) + ", found " + std::to_string(*number) +
                           " (out of range)");
   }
-  return number;
+  return *number;
 }
 
 Result<std::uint64_t> ArgReader::u64(std::string_view key) const {

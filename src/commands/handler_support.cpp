@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/app_state.h"
+#include "engine/check_cycle.h"
 #include "engine/status.h"
 
 namespace sentrel::commands {
@@ -17,6 +18,10 @@ store::SentrelStatus emit_status(platform::AppHandle& app) {
   store::SentrelStatus status = build_status(*app.state(), app.keychain());
   app.emit("sentrel:status", store::to_json(status));
   return status;
+}
+
+Result<Result<store::Verdict>> run_manual_check(platform::AppHandle& app) {
+  return run_task(app, [&app] { return manual_check_job(app); });
 }
 
 }  // namespace sentrel::commands

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 #include "platform/app_handle.h"
+#include "platform/runtime.h"
 #include "store/app_store.h"
 #include "store/records.h"
 #include "util/result.h"
@@ -24,5 +27,19 @@ namespace sentrel::commands {
 
 // Builds the status, emits it as "sentrel:status" and answers it.
 store::SentrelStatus emit_status(platform::AppHandle& app);
+
+// Runs a command's job on the blocking pool and waits for it. Error: "task failed: " +
+// cause when the job ends without a result.
+template <class Job>
+[[nodiscard]] auto run_task(platform::AppHandle& app, Job job)
+    -> Result<std::invoke_result_t<Job>> {
+  auto joined = platform::run_blocking(app.runtime(), std::move(job));
+  if (!joined) return fail("task failed: " + joined.error());
+  return joined;
+}
+
+// One manual check cycle as a command's job: the cycle's own outcome inside; the outer
+// error is run_task's.
+[[nodiscard]] Result<Result<store::Verdict>> run_manual_check(platform::AppHandle& app);
 
 }  // namespace sentrel::commands

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "util/decimal.h"
 #include "util/json_writer.h"
 #include "util/unicode.h"
 #include "util/utf8.h"
@@ -30,14 +31,8 @@ std::uint64_t unix_ms(platform::Clock& clock) {
 
 std::uint8_t read_globalstate(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return 0;
-  unsigned number = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    number = number * 10 + static_cast<unsigned>(c - '0');
-    if (number > 255) return 0;
-  }
-  return static_cast<std::uint8_t>(number);
+  const auto number = util::parse_decimal(text);
+  return number && *number <= 255 ? static_cast<std::uint8_t>(*number) : 0;
 }
 
 std::string_view summary_for(std::uint8_t score) {

@@ -5,12 +5,10 @@
 #include "commands/handler_support.h"
 #include "commands/machine_check.h"
 #include "engine/app_state.h"
-#include "engine/check_cycle.h"
 #include "engine/protection_loop.h"
 #include "engine/protection_state.h"
 #include "engine/screen_capture.h"
 #include "engine/status.h"
-#include "platform/runtime.h"
 #include "util/clock.h"
 
 namespace sentrel::commands {
@@ -23,13 +21,6 @@ constexpr std::uint64_t kMaxSnoozeMs = 604'800'000;
 void set_badge(AppState& state, const char* colour) {
   // A poisoned badge lock is not an error: the colour simply stays.
   if (auto badge = state.badge_color.lock()) **badge = colour;
-}
-
-// One manual cycle; the outer error is the job's own failure.
-Result<Result<store::Verdict>> run_manual_check(platform::AppHandle& app) {
-  auto joined = platform::run_blocking(app.runtime(), [&app] { return manual_check_job(app); });
-  if (!joined) return fail("task failed: " + joined.error());
-  return std::move(*joined);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "engine/protection_state.h"
 #include "monitors/network_scan.h"
 #include "monitors/supplychain.h"
-#include "platform/runtime.h"
 #include "store/settings.h"
 #include "util/crypto.h"
 #include "util/json_writer.h"
@@ -34,8 +33,8 @@ Result<std::string> run_scanner(platform::AppHandle& app) {
 }  // namespace
 
 Result<store::NetworkState> network_scan(platform::AppHandle& app) {
-  auto joined = platform::run_blocking(app.runtime(), [&app] { return network::scan(app); });
-  if (!joined) return fail("task failed: " + joined.error());
+  auto joined = run_task(app, [&app] { return network::scan(app); });
+  if (!joined) return fail(joined.error());
   return std::move(*joined);
 }
 

@@ -8,7 +8,6 @@
 #include "commands/handler_support.h"
 #include "engine/app_state.h"
 #include "engine/status.h"
-#include "store/keychain_items.h"
 #include "util/build_config.h"
 #include "util/unicode.h"
 
@@ -63,27 +62,18 @@ store::AuthState get_auth(platform::AppHandle& app) {
 Result<store::AuthState> set_auth_inner(platform::AppHandle& app, std::string_view token,
                                         std::string_view email, std::string_view name) {
   if (util::trim(token).empty()) return fail("auth token is empty");
-  platform::Keychain& keychain = app.keychain();
-  if (auto stored = auth::keychain_set(keychain, auth::kBearerToken, token); !stored) {
+  const store::StoredAuth account{std::string(token), std::string(email), std::string(name)};
+  if (auto stored = auth::save_account(app.keychain(), account); !stored) {
     return fail(stored.error());
   }
-  if (auto stored = auth::keychain_set(keychain, auth::kAccountEmail, email); !stored) {
-    return fail(stored.error());
-  }
-  if (auto stored = auth::keychain_set(keychain, auth::kAccountName, name); !stored) {
-    return fail(stored.error());
-  }
-  const store::AuthState signed_in{true, std::string(email), std::string(name)};
+  const store::AuthState signed_in{true, account.email, account.name};
   emit_auth_changed(app, signed_in);
   emit_status(app);
   return signed_in;
 }
 
 store::AuthState sign_out(platform::AppHandle& app) {
-  platform::Keychain& keychain = app.keychain();
-  auth::keychain_delete(keychain, auth::kBearerToken);
-  auth::keychain_delete(keychain, auth::kAccountEmail);
-  auth::keychain_delete(keychain, auth::kAccountName);
+  auth::remove_account(app.keychain());
   const store::AuthState signed_out{false, "", ""};
   emit_auth_changed(app, signed_out);
   emit_status(app);

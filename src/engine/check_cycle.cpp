@@ -1,6 +1,5 @@
 #include "engine/check_cycle.h"
 
-#include <iostream>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -19,14 +18,12 @@
 #include "engine/sensitive.h"
 #include "engine/status.h"
 #include "engine/verdict_finishing.h"
-#include "platform/platform_constants.h"
 #include "store/egress_log.h"
-#include "store/keychain_items.h"
 #include "store/settings.h"
 #include "util/build_config.h"
 #include "util/clock.h"
 #include "util/crypto.h"
-#include "util/utf8.h"
+#include "util/stderr_line.h"
 
 namespace sentrel::engine {
 
@@ -37,10 +34,6 @@ constexpr std::uint64_t kDefaultBudgetWaitMs = 3'600'000;
 constexpr std::uint64_t kRefreshWindowMs = 3000;
 constexpr const char* kAuthRefreshFailed = "auth refresh failed";
 constexpr const char* kNoScreenRecording = "Screen Recording permission unavailable";
-
-std::uint64_t elapsed(std::uint64_t now, std::uint64_t since) {
-  return now >= since ? now - since : 0;
-}
 
 // Everything one cycle reads once and keeps for its whole run.
 struct Cycle {
@@ -57,24 +50,11 @@ store::Verdict canned_verdict(platform::AppHandle& app) {
   return store::Verdict::safe_local(util::new_uuid_v4(), app.clock().unix_ms());
 }
 
-void count_frame(AppState& state) {
-  if (auto watch = state.screen_watch.lock()) {
-    (*watch)->frame_counter = util::saturating_add((*watch)->frame_counter, 1);
-  }
-}
-
 // Emits a canned verdict and counts it as a checked frame.
 store::Verdict announce(Cycle& cycle, store::Verdict verdict) {
   cycle.app.emit("sentrel:verdict", store::to_json(verdict));
-  count_frame(cycle.state);
+  count_one(cycle.state, &ScreenWatchState::frame_counter);
   return verdict;
-}
-
-// The clipboard's text; empty when the tool is missing or fails.
-std::string read_clipboard(platform::ProcessRunner& processes) {
-  const auto ran = processes.run(platform::clipboard_tool(), {});
-  if (!ran || !ran->succeeded()) return {};
-  return util::decode_lossy(ran->out);
 }
 
 std::optional<std::uint64_t> budget_reset(AppState& state) {
@@ -224,17 +204,13 @@ Result<std::string> attempt_refresh(platform::AppHandle& app, std::string_view b
   const std::shared_ptr<AppState> state = app.state();
   auto guard = state->refresh_guard.lock();
   if (!guard) return fail("refresh lock: " + guard.error());
-  if (elapsed(app.clock().unix_ms(), (*guard)->last_refresh_ms) >= kRefreshWindowMs) {
+  if (util::saturating_sub(app.clock().unix_ms(), (*guard)->last_refresh_ms) >= kRefreshWindowMs) {
     auto fresh = analyze::refresh_token(base, token);
     if (!fresh) return fail(fresh.error());
     const store::StoredAuth account = auth::load_auth(app.keychain());
-    for (const auto& [item, value] :
-         {std::pair{auth::kBearerToken, std::string_view(*fresh)},
-          std::pair{auth::kAccountEmail, std::string_view(account.email)},
-          std::pair{auth::kAccountName, std::string_view(account.name)}}) {
-      if (auto written = auth::keychain_set(app.keychain(), item, value); !written) {
-        return fail(written.error());
-      }
+    if (auto written = auth::save_account(app.keychain(), {*fresh, account.email, account.name});
+        !written) {
+      return fail(written.error());
     }
     (*guard)->last_refresh_ms = app.clock().unix_ms();
     if (!fresh->empty()) return std::move(*fresh);
@@ -246,10 +222,7 @@ Result<std::string> attempt_refresh(platform::AppHandle& app, std::string_view b
 }
 
 void degrade_signed_out(platform::AppHandle& app) {
-  for (const std::string_view item :
-       {auth::kBearerToken, auth::kAccountEmail, auth::kAccountName}) {
-    auth::keychain_delete(app.keychain(), item);
-  }
+  auth::remove_account(app.keychain());
   app.emit("sentrel:auth-changed", store::to_json(store::AuthState{false, "", ""}));
   emit_state(app, ProtectionMode::LocalOnly, std::string("signed out"));
   emit_thought(app, "warn", "Session expired \xe2\x80\x94 signed out, running local-only.", false);
@@ -257,8 +230,7 @@ void degrade_signed_out(platform::AppHandle& app) {
 
 void loop_check_job(platform::AppHandle& app) {
   const auto result = run_cycle(app, kTriggerAuto);
-  // One write per line, so that lines of concurrent checks never interleave.
-  if (!result) std::cerr << ("sentrel: cycle error: " + result.error() + "\n") << std::flush;
+  if (!result) util::write_stderr_line("sentrel: cycle error: " + result.error());
 }
 
 }  // namespace sentrel::engine

@@ -1,5 +1,6 @@
 #include "engine/links.h"
 
+#include "platform/platform_constants.h"
 #include "util/unicode.h"
 #include "util/utf8.h"
 
@@ -88,6 +89,12 @@ std::vector<std::string> extract_links(std::string_view text) {
   if (util::is_valid_utf8(text)) return scan(text);
   const std::string valid = util::decode_lossy(text);
   return scan(valid);
+}
+
+std::string read_clipboard(platform::ProcessRunner& processes) {
+  const auto ran = processes.run(platform::clipboard_tool(), {});
+  if (!ran || !ran->succeeded()) return {};
+  return util::decode_lossy(ran->out);
 }
 
 }  // namespace sentrel::engine

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process_runner.h"
+
 namespace sentrel::engine {
 
 // Every link in `text`, left to right, as the pattern https?://[^\s'"<>]+ finds them: a
@@ -12,5 +14,10 @@ namespace sentrel::engine {
 // and repeated links stay repeated. Bytes that are not valid UTF-8 read as U+FFFD.
 // Shared by the check cycle and the clipboard watcher, so both see the same links.
 [[nodiscard]] std::vector<std::string> extract_links(std::string_view text);
+
+// The clipboard's text as UTF-8 (invalid bytes replaced), not trimmed; "" when the
+// clipboard program cannot be started or does not exit with status 0. Shared by the
+// check cycle and the clipboard watcher, so both read the clipboard the same way.
+[[nodiscard]] std::string read_clipboard(platform::ProcessRunner& processes);
 
 }  // namespace sentrel::engine

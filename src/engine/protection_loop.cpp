@@ -7,14 +7,11 @@
 #include "engine/check_cycle.h"
 #include "engine/protection_state.h"
 #include "store/settings.h"
+#include "util/clock.h"
 
 namespace sentrel::engine {
 
 namespace {
-
-std::uint64_t elapsed(std::uint64_t now, std::uint64_t since) {
-  return now >= since ? now - since : 0;
-}
 
 // What one pass reads under the screen_watch lock.
 struct PassInputs {
@@ -38,9 +35,10 @@ std::optional<PassInputs> read_pass_inputs(platform::AppHandle& app, AppState& s
 
 void maybe_heartbeat(platform::AppHandle& app, AppState& state, std::uint64_t& last_heartbeat) {
   const std::uint64_t now = app.clock().unix_ms();
-  if (elapsed(now, last_heartbeat) < kHeartbeatSpacingMs) return;
+  if (util::saturating_sub(now, last_heartbeat) < kHeartbeatSpacingMs) return;
   std::uint64_t quiet = now;
-  if (auto last_thought = state.last_thought_ms.lock()) quiet = elapsed(now, **last_thought);
+  if (auto last_thought = state.last_thought_ms.lock())
+    quiet = util::saturating_sub(now, **last_thought);
   if (quiet < kHeartbeatQuietMs) return;
   const HeartbeatLine& line = kHeartbeatLines[(now / kHeartbeatSpacingMs) % kHeartbeatLines.size()];
   emit_thought(app, line.icon, line.text, true);

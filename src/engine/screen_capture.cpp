@@ -1,14 +1,11 @@
 #include "engine/screen_capture.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
 
 #include "util/crypto.h"
+#include "util/file_io.h"
 #include "util/utf8.h"
 
 namespace sentrel::screen_capture {
@@ -22,30 +19,6 @@ std::mutex& capture_files_mutex() {
   return mutex;
 }
 
-std::string errno_text(int error) {
-  return std::generic_category().message(error);
-}
-
-Result<std::string> read_whole(const char* path) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(errno_text(errno));
-  std::string bytes;
-  char buffer[65536];
-  while (true) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return fail(errno_text(error));
-    }
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return bytes;
-}
-
 void remove_quietly(const char* path) {
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
@@ -57,7 +30,7 @@ Result<std::string> capture_unlocked(platform::ProcessRunner& processes) {
   if (!ran->succeeded()) {
     return fail("screencapture returned non-zero: " + util::decode_lossy(ran->err));
   }
-  auto frame = read_whole(kFramePath);
+  auto frame = util::read_whole_file(kFramePath);
   if (!frame) return fail("failed to read screenshot: " + frame.error());
   return frame;
 }
@@ -69,11 +42,11 @@ Result<std::string> frame_for_upload(platform::ProcessRunner& processes, bool do
   const auto sips = processes.run("sips", {"-Z", "1024", kFramePath, "--out", kSmallFramePath});
   if (!sips) return fail("sips failed: " + sips.error());
   if (sips->succeeded()) {
-    auto small = read_whole(kSmallFramePath);
+    auto small = util::read_whole_file(kSmallFramePath);
     if (!small) return fail("failed to read downscaled frame: " + small.error());
     return small;
   }
-  auto full = read_whole(kFramePath);
+  auto full = util::read_whole_file(kFramePath);
   if (!full) return fail("failed to read frame: " + full.error());
   return full;
 }

@@ -2,6 +2,7 @@
 
 #include "cloud/account.h"
 #include "engine/app_state.h"
+#include "util/clock.h"
 
 namespace sentrel::commands {
 
@@ -51,6 +52,12 @@ void update_badge(platform::AppHandle& app, std::string_view verdict) {
   if (auto badge = state->badge_color.lock()) **badge = std::move(colour);
   const store::SentrelStatus status = commands::build_status(*state, app.keychain());
   app.emit("sentrel:status", store::to_json(status));
+}
+
+void count_one(AppState& state, std::uint64_t ScreenWatchState::*counter) {
+  if (auto watch = state.screen_watch.lock()) {
+    (**watch).*counter = util::saturating_add((**watch).*counter, 1);
+  }
 }
 
 }  // namespace sentrel::engine

@@ -1,14 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
+#include "engine/app_state.h"
 #include "platform/app_handle.h"
 #include "platform/keychain.h"
 #include "store/records.h"
-
-namespace sentrel {
-struct AppState;
-}
 
 namespace sentrel::commands {
 
@@ -26,5 +24,9 @@ namespace sentrel::engine {
 // else amber while protection is on and green while it is off) and emits the status as
 // "sentrel:status". A poisoned badge lock keeps the old colour; the status still goes out.
 void update_badge(platform::AppHandle& app, std::string_view verdict);
+
+// Adds one to a counter behind the status (frames or alerts), stopping at the largest
+// value. A poisoned counters' lock skips the count.
+void count_one(AppState& state, std::uint64_t ScreenWatchState::*counter);
 
 }  // namespace sentrel::engine

@@ -1,13 +1,12 @@
 #include "engine/verdict_finishing.h"
 
-#include <iostream>
 #include <vector>
 
 #include "engine/app_state.h"
 #include "engine/protection_state.h"
 #include "engine/status.h"
 #include "store/app_store.h"
-#include "util/clock.h"
+#include "util/stderr_line.h"
 #include "util/unicode.h"
 #include "util/utf8.h"
 
@@ -21,12 +20,6 @@ std::string_view thought_icon(std::string_view verdict) {
   if (verdict == "suspicious") return "warn";
   if (verdict == "danger") return "bad";
   return "ok";
-}
-
-void count(AppState& state, std::uint64_t ScreenWatchState::*counter) {
-  if (auto watch = state.screen_watch.lock()) {
-    (**watch).*counter = util::saturating_add((**watch).*counter, 1);
-  }
 }
 
 void raise_overlay(platform::AppHandle& app) {
@@ -63,7 +56,7 @@ std::string speech_text(std::string_view recommended_action) {
 void finalize_verdict(platform::AppHandle& app, const std::shared_ptr<store::AppStore>& alert_store,
                       AppState& state, const store::SentrelSettings& settings,
                       store::Verdict verdict) {
-  count(state, &ScreenWatchState::frame_counter);
+  count_one(state, &ScreenWatchState::frame_counter);
   emit_thought(app, thought_icon(verdict.verdict), verdict.summary, false);
   const std::string verdict_json = store::to_json(verdict);
   app.emit("sentrel:verdict", verdict_json);
@@ -75,9 +68,9 @@ void finalize_verdict(platform::AppHandle& app, const std::shared_ptr<store::App
                               : Result<store::AlertRecord>(fail("no alert store registered"));
     if (stored) {
       app.emit("sentrel:alert", store::to_json(*stored));
-      count(state, &ScreenWatchState::alert_counter);
+      count_one(state, &ScreenWatchState::alert_counter);
     } else {
-      std::cerr << ("sentrel: failed to persist alert: " + stored.error() + "\n") << std::flush;
+      util::write_stderr_line("sentrel: failed to persist alert: " + stored.error());
     }
   }
   if (suspicious) {

@@ -9,6 +9,8 @@
 #include <set>
 #include <utility>
 
+#include "util/decimal.h"
+#include "util/text_lines.h"
 #include "util/unicode.h"
 
 namespace sentrel::network {
@@ -69,13 +71,8 @@ constexpr std::string_view kSecurity = "Security:";
 // A run of decimal digits read as a number; none when empty, not all digits, or larger
 // than `limit`.
 std::optional<std::uint64_t> read_decimal(std::string_view text, std::uint64_t limit) {
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > limit) return std::nullopt;
-  }
+  const auto value = util::parse_decimal(text);
+  if (!value || *value > limit) return std::nullopt;
   return value;
 }
 
@@ -154,21 +151,6 @@ std::optional<std::uint32_t> port_of_line(const std::vector<std::string_view>& c
 
 }  // namespace
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    const bool terminated = end != std::string_view::npos;
-    if (!terminated) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (terminated && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 std::vector<std::string_view> split_words(std::string_view text) {
   std::vector<std::string_view> words;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -223,7 +205,7 @@ std::string vendor_for(std::string_view mac) {
 
 std::vector<ScannedDevice> parse_arp(std::string_view output) {
   std::vector<ScannedDevice> devices;
-  for (const auto line : split_lines(output)) {
+  for (const auto line : util::split_lines(output)) {
     if (auto device = parse_arp_line(line)) devices.push_back(std::move(*device));
   }
   return devices;
@@ -231,7 +213,7 @@ std::vector<ScannedDevice> parse_arp(std::string_view output) {
 
 std::vector<std::string> parse_resolvers(std::string_view output) {
   std::vector<std::string> addresses;
-  for (const auto raw : split_lines(output)) {
+  for (const auto raw : util::split_lines(output)) {
     const std::string_view line = util::trim(raw);
     if (!line.starts_with(kNameserver)) continue;
     // "nameserver[0] : 192.168.1.1": the piece after "]", then the piece after ": ".
@@ -285,7 +267,7 @@ DnsVerdict judge_resolvers(const std::vector<std::string>& addresses) {
 WifiVerdict parse_wifi(std::string_view output) {
   bool in_current = false;
   std::string name;
-  for (const auto raw : split_lines(output)) {
+  for (const auto raw : util::split_lines(output)) {
     const std::string_view line = util::trim(raw);
     if (!in_current) {
       in_current = line.starts_with(kCurrentNetwork);
@@ -315,7 +297,7 @@ WifiVerdict parse_wifi(std::string_view output) {
 std::vector<store::Port> parse_ports(std::string_view output) {
   std::vector<store::Port> ports;
   std::set<std::pair<std::string_view, std::uint32_t>> taken;
-  const auto lines = split_lines(output);
+  const auto lines = util::split_lines(output);
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const auto columns = split_words(lines[i]);
     if (columns.size() < 9) continue;

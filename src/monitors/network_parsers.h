@@ -30,10 +30,6 @@ struct WifiVerdict {
   std::string detail;
 };
 
-// The lines of a tool's output: a line ends at a line feed; a carriage return right
-// before it is dropped.
-[[nodiscard]] std::vector<std::string_view> split_lines(std::string_view text);
-
 // The text split at runs of Unicode white space, empty words left out.
 [[nodiscard]] std::vector<std::string_view> split_words(std::string_view text);
 

@@ -1,9 +1,7 @@
 #include "monitors/phishsim.h"
 
 #include "engine/links.h"
-#include "platform/platform_constants.h"
 #include "store/settings.h"
-#include "util/utf8.h"
 
 namespace sentrel::phishsim {
 
@@ -12,9 +10,7 @@ bool guard_enabled(platform::Keychain& keychain) {
 }
 
 std::string read_clipboard(platform::ProcessRunner& processes) {
-  const auto output = processes.run(platform::clipboard_tool(), {});
-  if (!output || !output->succeeded()) return {};
-  return util::decode_lossy(output->out);
+  return engine::read_clipboard(processes);
 }
 
 std::vector<std::string> extract_urls(std::string_view text) {

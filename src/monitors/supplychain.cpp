@@ -6,6 +6,8 @@
 #include <unordered_set>
 
 #include "cloud/service_access.h"
+#include "util/json_read.h"
+#include "util/text_lines.h"
 #include "util/unicode.h"
 
 namespace sentrel::supplychain {
@@ -18,9 +20,7 @@ constexpr std::string_view kSchemaVersion = "0.1.0";
 
 // The string at `key`, or `fallback` when the key is absent or holds another type.
 std::string string_or(const json& object, std::string_view key, std::string_view fallback) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return std::string(fallback);
-  return it->get<std::string>();
+  return sentrel::json::string_member(object, key).value_or(std::string(fallback));
 }
 
 // A key that cannot be confused between different parts: each part is prefixed with
@@ -71,13 +71,7 @@ CatalogEntry entry_from(const json& element) {
 
 std::vector<PackageRecord> read_packages(std::string_view scanner_output) {
   std::vector<PackageRecord> packages;
-  std::size_t start = 0;
-  while (start < scanner_output.size()) {
-    std::size_t end = scanner_output.find('\n', start);
-    if (end == std::string_view::npos) end = scanner_output.size();
-    std::string_view line = scanner_output.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  for (std::string_view line : util::split_lines(scanner_output)) {
     line = util::trim(line);
     if (line.empty()) continue;
     const json value = json::parse(line, nullptr, /*allow_exceptions=*/false);

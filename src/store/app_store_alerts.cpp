@@ -38,43 +38,16 @@ std::vector<std::string> parse_evidence(const std::string& text) {
 Result<AlertRecord> read_alert(sql::Statement& row) {
   AlertRecord alert;
   Verdict& v = alert.verdict;
+  std::string evidence;
   // Each column in table order; the first one that cannot be read fails the row.
-  auto id = row.text(0);
-  if (!id) return fail(id.error());
-  v.id = std::move(*id);
-  auto ts = row.unsigned_integer(1);
-  if (!ts) return fail(ts.error());
-  v.ts = *ts;
-  auto verdict = row.text(2);
-  if (!verdict) return fail(verdict.error());
-  v.verdict = std::move(*verdict);
-  auto confidence = row.real(3);
-  if (!confidence) return fail(confidence.error());
-  v.confidence = *confidence;
-  const std::pair<int, std::string*> texts[] = {
-      {4, &v.category}, {5, &v.summary}, {6, &v.recommended_action}};
-  for (const auto& [column, field] : texts) {
-    auto value = row.text(column);
-    if (!value) return fail(value.error());
-    *field = std::move(*value);
+  if (auto read =
+          row.read_columns(v.id, v.ts, v.verdict, v.confidence, v.category, v.summary,
+                           v.recommended_action, evidence, v.intervene, v.source, v.engine, v.model,
+                           alert.acted, alert.hash_prev, alert.hash_this, alert.thumb);
+      !read) {
+    return fail(read.error());
   }
-  auto evidence = row.text(7);
-  if (!evidence) return fail(evidence.error());
-  v.evidence = parse_evidence(*evidence);
-  auto intervene = row.integer(8);
-  if (!intervene) return fail(intervene.error());
-  v.intervene = *intervene != 0;
-  const std::pair<int, std::string*> more_texts[] = {
-      {9, &v.source},     {10, &v.engine},        {11, &v.model},
-      {12, &alert.acted}, {13, &alert.hash_prev}, {14, &alert.hash_this}};
-  for (const auto& [column, field] : more_texts) {
-    auto value = row.text(column);
-    if (!value) return fail(value.error());
-    *field = std::move(*value);
-  }
-  auto thumb = row.optional_text(15);
-  if (!thumb) return fail(thumb.error());
-  alert.thumb = std::move(*thumb);
+  v.evidence = parse_evidence(evidence);
   return alert;
 }
 
@@ -157,11 +130,7 @@ Result<std::vector<AlertRecord>> AppStore::filter_alerts(const std::optional<std
 
 std::uint64_t AppStore::count() {
   auto guard = connection_.lock();
-  if (!guard) return 0;
-  const auto counted =
-      sql::query<std::uint64_t>(**guard, "SELECT COUNT(*) FROM alerts", {},
-                                [](sql::Statement& row) { return row.unsigned_integer(0); });
-  return counted && !counted->empty() ? counted->front() : 0;
+  return guard ? sql::count_or_zero(**guard, "SELECT COUNT(*) FROM alerts") : 0;
 }
 
 }  // namespace sentrel::store

@@ -25,35 +25,21 @@ std::string title_from(std::string_view content) {
 
 Result<ChatSession> read_session(sql::Statement& row) {
   ChatSession session;
-  auto id = row.text(0);
-  if (!id) return fail(id.error());
-  session.id = std::move(*id);
-  auto title = row.text(1);
-  if (!title) return fail(title.error());
-  session.title = std::move(*title);
-  auto created = row.unsigned_integer(2);
-  if (!created) return fail(created.error());
-  session.created_at = *created;
-  auto updated = row.unsigned_integer(3);
-  if (!updated) return fail(updated.error());
-  session.updated_at = *updated;
-  auto count = row.integer(4);
-  if (!count) return fail(count.error());
-  session.message_count = static_cast<std::uint32_t>(*count);  // the low 32 bits
+  std::int64_t count = 0;
+  if (auto read = row.read_columns(session.id, session.title, session.created_at,
+                                   session.updated_at, count);
+      !read) {
+    return fail(read.error());
+  }
+  session.message_count = static_cast<std::uint32_t>(count);  // the low 32 bits
   return session;
 }
 
 Result<ChatMessage> read_message(sql::Statement& row) {
   ChatMessage message;
-  auto role = row.text(0);
-  if (!role) return fail(role.error());
-  message.role = std::move(*role);
-  auto content = row.text(1);
-  if (!content) return fail(content.error());
-  message.content = std::move(*content);
-  auto ts = row.unsigned_integer(2);
-  if (!ts) return fail(ts.error());
-  message.ts = *ts;
+  if (auto read = row.read_columns(message.role, message.content, message.ts); !read) {
+    return fail(read.error());
+  }
   return message;
 }
 

@@ -81,10 +81,9 @@ Status with_label(const char* label, Status status) {
 // Messages stored before sessions existed join one session, "legacy". A failed count
 // only postpones the adoption to a later opening.
 Status adopt_sessionless_messages(sqlite3* db) {
-  const auto pending =
-      sql::query<std::int64_t>(db, "SELECT COUNT(*) FROM chat_messages WHERE session_id = ''", {},
-                               [](sql::Statement& row) { return row.integer(0); });
-  if (!pending || pending->empty() || pending->front() <= 0) return ok();
+  if (sql::count_or_zero(db, "SELECT COUNT(*) FROM chat_messages WHERE session_id = ''") == 0) {
+    return ok();
+  }
 
   const auto now = static_cast<std::int64_t>(util::unix_ms());
   if (auto inserted = with_label(

@@ -13,58 +13,30 @@ namespace sentrel::store {
 namespace {
 
 Result<Device> read_device(sql::Statement& row) {
-  Device device;
-  auto mac = row.text(0);
-  if (!mac) return fail(mac.error());
-  device.mac = std::move(*mac);
-  auto ip = row.text(1);
-  if (!ip) return fail(ip.error());
-  device.ip = std::move(*ip);
-  auto vendor = row.text(2);
-  if (!vendor) return fail(vendor.error());
-  device.vendor = std::move(*vendor);
-  auto known = row.integer(3);
-  if (!known) return fail(known.error());
-  device.known = *known != 0;
-  auto first_seen = row.unsigned_integer(4);
-  if (!first_seen) return fail(first_seen.error());
-  device.first_seen = *first_seen;
-  return device;
+  Device d;
+  if (auto read = row.read_columns(d.mac, d.ip, d.vendor, d.known, d.first_seen); !read) {
+    return fail(read.error());
+  }
+  return d;
 }
 
 Result<SupplyChainFinding> read_finding(sql::Statement& row) {
-  SupplyChainFinding finding;
-  std::string* const fields[] = {&finding.ecosystem,   &finding.name,     &finding.version,
-                                 &finding.source_path, &finding.severity, &finding.advisory};
-  for (int column = 0; column < 6; ++column) {
-    auto value = row.text(column);
-    if (!value) return fail(value.error());
-    *fields[column] = std::move(*value);
+  SupplyChainFinding f;
+  if (auto read =
+          row.read_columns(f.ecosystem, f.name, f.version, f.source_path, f.severity, f.advisory);
+      !read) {
+    return fail(read.error());
   }
-  return finding;
+  return f;
 }
 
 Result<EgressRow> read_egress(sql::Statement& row) {
-  EgressRow egress;
-  auto ts = row.unsigned_integer(0);
-  if (!ts) return fail(ts.error());
-  egress.ts = *ts;
-  auto endpoint = row.text(1);
-  if (!endpoint) return fail(endpoint.error());
-  egress.endpoint = std::move(*endpoint);
-  auto bytes = row.unsigned_integer(2);
-  if (!bytes) return fail(bytes.error());
-  egress.bytes = *bytes;
-  auto model = row.text(3);
-  if (!model) return fail(model.error());
-  egress.model = std::move(*model);
-  auto suppressed = row.integer(4);
-  if (!suppressed) return fail(suppressed.error());
-  egress.suppressed = *suppressed != 0;
-  auto reason = row.text(5);
-  if (!reason) return fail(reason.error());
-  egress.reason = std::move(*reason);
-  return egress;
+  EgressRow e;
+  if (auto read = row.read_columns(e.ts, e.endpoint, e.bytes, e.model, e.suppressed, e.reason);
+      !read) {
+    return fail(read.error());
+  }
+  return e;
 }
 
 // Inside the transaction of a replacement: the deletion and every insert.
@@ -148,11 +120,7 @@ Result<std::vector<SupplyChainFinding>> AppStore::list_supply_chain_findings() {
 
 std::uint64_t AppStore::supply_chain_findings_count() {
   auto guard = connection_.lock();
-  if (!guard) return 0;
-  const auto counted =
-      sql::query<std::uint64_t>(**guard, "SELECT COUNT(*) FROM supply_chain_findings", {},
-                                [](sql::Statement& row) { return row.unsigned_integer(0); });
-  return counted && !counted->empty() ? counted->front() : 0;
+  return guard ? sql::count_or_zero(**guard, "SELECT COUNT(*) FROM supply_chain_findings") : 0;
 }
 
 Status AppStore::replace_supply_chain_findings(const std::vector<SupplyChainFinding>& findings,

@@ -1,9 +1,9 @@
 #include "store/egress_log.h"
 
-#include <cstdio>
 #include <string>
 
 #include "store/app_store.h"
+#include "util/stderr_line.h"
 
 namespace sentrel::egress_log {
 
@@ -31,9 +31,7 @@ void record_suppressed(platform::AppHandle& app, std::string_view endpoint,
 void write_row(platform::AppHandle& app, const store::EgressRow& row) {
   if (const auto store = app.store()) {
     if (auto logged = store->log_egress(row); !logged) {
-      // One write, so that concurrent failure lines never interleave.
-      const std::string line = "sentrel: egress log failed: " + logged.error() + "\n";
-      std::fwrite(line.data(), 1, line.size(), stderr);
+      util::write_stderr_line("sentrel: egress log failed: " + logged.error());
     }
   }
   // The receipt reaches the pages even when it could not be stored.

@@ -1,11 +1,10 @@
 #include "store/settings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -14,6 +13,8 @@
 #include "store/keychain_items.h"
 #include "store/strict_json.h"
 #include "store/text_file.h"
+#include "util/file_io.h"
+#include "util/json_read.h"
 #include "util/json_writer.h"
 #include "util/unicode.h"
 
@@ -23,112 +24,78 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr std::array<std::string_view, 10> kKeys = {
-    "interval_ms",     "sensitivity",  "persona", "proxy_url",      "redact_pii",
-    "clipboard_guard", "voice_alerts", "paused",  "openrouter_key", "vision_model"};
-// The first eight keys are required; the last two read as empty text when left out.
-constexpr std::size_t kRequiredKeys = 8;
-
 std::string type_error(std::string_view key, const Json& found, std::string_view expected) {
   return std::string(key) + ": invalid type: " + json_kind(found) + ", expected " +
          std::string(expected);
 }
 
-Status read_text(const Json& value, std::string_view key, std::string& out) {
+Status read_value(const Json& value, std::string_view key, std::string& out) {
   if (!value.is_string()) return fail(type_error(key, value, "a string"));
   out = value.get<std::string>();
   return ok();
 }
 
-Status read_flag(const Json& value, std::string_view key, bool& out) {
+Status read_value(const Json& value, std::string_view key, bool& out) {
   if (!value.is_boolean()) return fail(type_error(key, value, "a boolean"));
   out = value.get<bool>();
   return ok();
 }
 
-Status read_interval(const Json& value, std::string_view key, std::uint64_t& out) {
-  if (value.is_number_unsigned()) {
-    out = value.get<std::uint64_t>();
-    return ok();
-  }
-  // A value built in code rather than parsed may hold a non-negative number as signed.
-  if (value.is_number_integer() && value.get<std::int64_t>() >= 0) {
-    out = static_cast<std::uint64_t>(value.get<std::int64_t>());
-    return ok();
-  }
-  return fail(type_error(key, value, "an unsigned 64-bit integer"));
+Status read_value(const Json& value, std::string_view key, std::uint64_t& out) {
+  const auto number = json::as_unsigned(value);
+  if (!number) return fail(type_error(key, value, "an unsigned 64-bit integer"));
+  out = *number;
+  return ok();
 }
 
-// Reads the value of the key at `index` (table order) into its field.
-Status read_field(SentrelSettings& s, std::size_t index, const Json& value) {
-  const std::string_view key = kKeys[index];
-  switch (index) {
-    case 0:
-      return read_interval(value, key, s.interval_ms);
-    case 1:
-      return read_text(value, key, s.sensitivity);
-    case 2:
-      return read_text(value, key, s.persona);
-    case 3:
-      return read_text(value, key, s.proxy_url);
-    case 4:
-      return read_flag(value, key, s.redact_pii);
-    case 5:
-      return read_flag(value, key, s.clipboard_guard);
-    case 6:
-      return read_flag(value, key, s.voice_alerts);
-    case 7:
-      return read_flag(value, key, s.paused);
-    case 8:
-      return read_text(value, key, s.openrouter_key);
-    case 9:
-      return read_text(value, key, s.vision_model);
-    default:
-      return fail("unknown settings field");
-  }
+// One settings field: its key, and how its value is read and written.
+struct Field {
+  std::string_view key;
+  Status (*read)(const Json& value, std::string_view key, SentrelSettings& settings);
+  void (*write)(json::Writer& w, const SentrelSettings& settings);
+};
+
+template <auto Member>
+constexpr Field field(std::string_view key) {
+  return {key,
+          [](const Json& value, std::string_view name, SentrelSettings& settings) {
+            return read_value(value, name, settings.*Member);
+          },
+          [](json::Writer& w, const SentrelSettings& settings) { w.value(settings.*Member); }};
 }
+
+// Every JSON form lists the fields in this order.
+constexpr std::array<Field, 10> kFields = {{
+    field<&SentrelSettings::interval_ms>("interval_ms"),
+    field<&SentrelSettings::sensitivity>("sensitivity"),
+    field<&SentrelSettings::persona>("persona"),
+    field<&SentrelSettings::proxy_url>("proxy_url"),
+    field<&SentrelSettings::redact_pii>("redact_pii"),
+    field<&SentrelSettings::clipboard_guard>("clipboard_guard"),
+    field<&SentrelSettings::voice_alerts>("voice_alerts"),
+    field<&SentrelSettings::paused>("paused"),
+    field<&SentrelSettings::openrouter_key>("openrouter_key"),
+    field<&SentrelSettings::vision_model>("vision_model"),
+}};
+// The first eight keys are required; the last two read as empty text when left out.
+constexpr std::size_t kRequiredKeys = 8;
+
+constexpr auto kKeys = [] {
+  std::array<std::string_view, kFields.size()> keys{};
+  for (std::size_t i = 0; i < kFields.size(); ++i) keys[i] = kFields[i].key;
+  return keys;
+}();
 
 std::string errno_text() {
   return std::generic_category().message(errno);
 }
 
-// Creates or truncates the file with owner-only bits and writes every byte, flushed to
-// the disk before the caller renames it over the real file.
-Status write_new_file(const std::filesystem::path& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return fail(errno_text());
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const std::string cause = errno_text();
-      ::close(fd);
-      return fail(cause);
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    const std::string cause = errno_text();
-    ::close(fd);
-    return fail(cause);
-  }
-  if (::close(fd) != 0) return fail(errno_text());
-  return ok();
-}
-
-void write_members(json::Writer& w, const SentrelSettings& s) {
+void write_members(json::Writer& w, const SentrelSettings& settings) {
   w.begin_object();
-  w.key("interval_ms").value(s.interval_ms);
-  w.key("sensitivity").value(s.sensitivity);
-  w.key("persona").value(s.persona);
-  w.key("proxy_url").value(s.proxy_url);
-  w.key("redact_pii").value(s.redact_pii);
-  w.key("clipboard_guard").value(s.clipboard_guard);
-  w.key("voice_alerts").value(s.voice_alerts);
-  w.key("paused").value(s.paused);
-  w.key("openrouter_key").value(s.openrouter_key);
-  w.key("vision_model").value(s.vision_model);
+  for (const Field& f : kFields) {
+    w.key(f.key);
+    f.write(w, settings);
+  }
   w.end_object();
 }
 
@@ -154,7 +121,9 @@ Result<SentrelSettings> read_settings_value(const Json& value) {
         (i == 8 ? settings.openrouter_key : settings.vision_model).clear();
         continue;
       }
-      if (auto read = read_field(settings, i, *found); !read) return fail(read.error());
+      if (auto read = kFields[i].read(*found, kKeys[i], settings); !read) {
+        return fail(read.error());
+      }
     }
     return settings;
   }
@@ -166,7 +135,9 @@ Result<SentrelSettings> read_settings_value(const Json& value) {
     settings.openrouter_key.clear();
     settings.vision_model.clear();
     for (std::size_t i = 0; i < value.size(); ++i) {
-      if (auto read = read_field(settings, i, value[i]); !read) return fail(read.error());
+      if (auto read = kFields[i].read(value[i], kKeys[i], settings); !read) {
+        return fail(read.error());
+      }
     }
     return settings;
   }
@@ -221,7 +192,8 @@ Status save_settings(platform::Keychain& keychain, const SentrelSettings& settin
   const std::string text = to_pretty_json(stored);
 
   const std::filesystem::path tmp = *dir / "settings.tmp";
-  if (auto written = write_new_file(tmp, text); !written) {
+  // Owner-only bits, and on the disk before the rename puts it in the real file's place.
+  if (auto written = util::write_whole_file(tmp, text, {.mode = 0600, .sync = true}); !written) {
     return fail("write tmp: " + written.error());
   }
   if (::chmod(tmp.c_str(), 0600) != 0) return fail("chmod: " + errno_text());

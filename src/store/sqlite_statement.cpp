@@ -123,6 +123,42 @@ Result<double> Statement::real(int column) const {
   return sqlite3_column_double(statement_, column);
 }
 
+namespace {
+
+// Stores a reader's value in the field, or answers its error.
+template <class Value, class Field>
+Status assign(Result<Value> value, Field& out) {
+  if (!value) return fail(value.error());
+  out = std::move(*value);
+  return ok();
+}
+
+}  // namespace
+
+Status Statement::read(int column, std::string& out) const {
+  return assign(text(column), out);
+}
+
+Status Statement::read(int column, std::uint64_t& out) const {
+  return assign(unsigned_integer(column), out);
+}
+
+Status Statement::read(int column, std::int64_t& out) const {
+  return assign(integer(column), out);
+}
+
+Status Statement::read(int column, double& out) const {
+  return assign(real(column), out);
+}
+
+Status Statement::read(int column, bool& out) const {
+  return assign(integer(column).map([](std::int64_t value) { return value != 0; }), out);
+}
+
+Status Statement::read(int column, std::optional<std::string>& out) const {
+  return assign(optional_text(column), out);
+}
+
 Status execute(sqlite3* db, std::string_view sql, const std::vector<Param>& params) {
   auto statement = Statement::prepare(db, sql);
   if (!statement) return fail(statement.error());
@@ -132,6 +168,12 @@ Status execute(sqlite3* db, std::string_view sql, const std::vector<Param>& para
     if (!has_row) return fail(has_row.error());
     if (!*has_row) return ok();
   }
+}
+
+std::uint64_t count_or_zero(sqlite3* db, std::string_view sql) {
+  const auto counted =
+      query<std::uint64_t>(db, sql, {}, [](Statement& row) { return row.unsigned_integer(0); });
+  return counted && !counted->empty() ? counted->front() : 0;
 }
 
 Status execute_batch(sqlite3* db, const char* sql) {

@@ -49,6 +49,30 @@ class Statement {
   [[nodiscard]] Result<std::uint64_t> unsigned_integer(int column) const;
   [[nodiscard]] Result<double> real(int column) const;
 
+  // Reads the column into a field by the field's type: text, an unsigned or signed
+  // integer, a real, a flag (any integer other than 0 is true) or an optional text.
+  // Error: as the readers above.
+  [[nodiscard]] Status read(int column, std::string& out) const;
+  [[nodiscard]] Status read(int column, std::uint64_t& out) const;
+  [[nodiscard]] Status read(int column, std::int64_t& out) const;
+  [[nodiscard]] Status read(int column, double& out) const;
+  [[nodiscard]] Status read(int column, bool& out) const;
+  [[nodiscard]] Status read(int column, std::optional<std::string>& out) const;
+
+  // Reads columns 0, 1, 2, ... into the fields in that order; stops at the first column
+  // that cannot be read and answers its error.
+  template <class... Fields>
+  [[nodiscard]] Status read_columns(Fields&... fields) const {
+    Status status;
+    int column = 0;
+    const auto next = [&](auto& field) {
+      status = read(column++, field);
+      return status.has_value();
+    };
+    (next(fields) && ...);
+    return status;
+  }
+
  private:
   Statement(sqlite3* db, sqlite3_stmt* statement) : db_(db), statement_(statement) {}
   [[nodiscard]] std::string column_error(int column, std::string_view expected) const;
@@ -60,6 +84,9 @@ class Statement {
 // Prepares, binds and runs a statement that changes data. Error: the cause.
 [[nodiscard]] Status execute(sqlite3* db, std::string_view sql,
                              const std::vector<Param>& params = {});
+
+// The number that a "SELECT COUNT(*) ..." of fixed SQL text answers; 0 when it fails.
+[[nodiscard]] std::uint64_t count_or_zero(sqlite3* db, std::string_view sql);
 
 // Runs several statements of fixed SQL text one after the other, each in its own
 // automatic transaction; those before a failing one stay done. Error: the cause.

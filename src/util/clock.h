@@ -13,4 +13,10 @@ inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 
+// Subtracts without wrapping: the difference, or 0 when `b` is the larger (the time since
+// a moment that a clock set back puts in the future).
+inline std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) {
+  return a >= b ? a - b : 0;
+}
+
 }  // namespace sentrel::util

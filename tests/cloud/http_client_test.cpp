@@ -29,6 +29,13 @@ Request post(const std::string& path, std::string body, std::vector<Header> head
   return request;
 }
 
+// A plain GET of a path of the service.
+Result<Response> get(const std::string& path) {
+  Request request;
+  request.url = kBase + path;
+  return send(request);
+}
+
 // Names of the request's headers that the caller set, in the order they arrived.
 TEST(HttpClient, SendsMethodTargetHeadersInOrderAndBodyBytes) {
   FakeService service;
@@ -60,9 +67,7 @@ TEST(HttpClient, SendsMethodTargetHeadersInOrderAndBodyBytes) {
 TEST(HttpClient, GetCarriesOnlyTheGivenHeadersAndErrorAnswersAreAnswers) {
   FakeService service;
   service.on("GET", "/missing", Reply::text(500, "broken \xff tail"));
-  Request request;
-  request.url = kBase + "/missing";
-  auto answer = send(request);
+  auto answer = get("/missing");
   ASSERT_TRUE(answer) << answer.error();
   EXPECT_EQ(answer->status(), 500);
   // Invalid UTF-8 in a whole-body read becomes U+FFFD.
@@ -101,9 +106,7 @@ TEST(HttpClient, HeaderValuesCannotAddHeadersOfTheirOwn) {
 TEST(HttpClient, UntrustedCertificateIsATransportFailure) {
   FakeService service;
   testing::ScopedEnv ca("SENTREL_TEST_CA_FILE", "/nonexistent/ca.pem");
-  Request request;
-  request.url = kBase + "/anything";
-  EXPECT_FALSE(send(request));
+  EXPECT_FALSE(get("/anything"));
   EXPECT_EQ(service.request_count(), 0u);
 }
 
@@ -115,9 +118,7 @@ TEST(HttpClient, WholeBodyReadsAreCappedAtTenMebibytes) {
   for (const auto& c : cases) {
     FakeService service;
     service.on("GET", "/big", Reply::text(200, std::string(c.size, 'x')));
-    Request request;
-    request.url = kBase + "/big";
-    auto answer = send(request);
+    auto answer = get("/big");
     ASSERT_TRUE(answer) << answer.error();
     const auto body = answer->read_body();
     EXPECT_EQ(body.has_value(), c.readable) << c.size;
@@ -185,9 +186,7 @@ TEST(HttpClient, FollowsAtMostFiveRedirects) {
                  Reply::redirect(301, "/hop" + std::to_string(i + 1)));
     }
     service.on("GET", "/hop" + std::to_string(hops), Reply::text(200, "end"));
-    Request request;
-    request.url = kBase + "/hop0";
-    const auto answer = send(request);
+    const auto answer = get("/hop0");
     EXPECT_EQ(answer.has_value(), hops == 5) << hops;
     if (!answer) {
       EXPECT_THAT(answer.error(), HasSubstr("redirect"));
@@ -200,9 +199,7 @@ TEST(HttpClient, LineReaderSplitsAtLineFeedsAndKeepsALastUnterminatedLine) {
   const std::string long_line(20'000, 'y');
   service.on("GET", "/lines",
              Reply::stream({"one\r\ntw", "o\n\n", long_line + "\nthree\r", "\nlast"}));
-  Request request;
-  request.url = kBase + "/lines";
-  auto answer = send(request);
+  auto answer = get("/lines");
   ASSERT_TRUE(answer);
   std::vector<std::string> lines;
   for (;;) {
@@ -219,9 +216,7 @@ TEST(HttpClient, LineReaderHandsOnEachLineBeforeTheBodyEnds) {
   Reply reply = Reply::stream({"first\n", "second\n"});
   reply.hold_after = 1;
   service.on("GET", "/slow", reply);
-  Request request;
-  request.url = kBase + "/slow";
-  auto answer = send(request);
+  auto answer = get("/slow");
   ASSERT_TRUE(answer);
   // The server holds the second line back until released; a reader that waited for the
   // whole body would block here until the hold limit.
@@ -239,9 +234,7 @@ TEST(HttpClient, LineReaderEndsOnBrokenConnectionOrInvalidUtf8) {
     Reply reply = Reply::stream({"a\nb\n", "partial"});
     reply.cut = true;
     service.on("GET", "/cut", reply);
-    Request request;
-    request.url = kBase + "/cut";
-    auto answer = send(request);
+    auto answer = get("/cut");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->read_line().value(), "a");
     EXPECT_EQ(answer->read_line().value(), "b");
@@ -250,9 +243,7 @@ TEST(HttpClient, LineReaderEndsOnBrokenConnectionOrInvalidUtf8) {
   {
     FakeService service;
     service.on("GET", "/bad", Reply::stream({"ok\n", "bad \xff\n", "after\n"}));
-    Request request;
-    request.url = kBase + "/bad";
-    auto answer = send(request);
+    auto answer = get("/bad");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->read_line().value(), "ok");
     EXPECT_FALSE(answer->read_line());

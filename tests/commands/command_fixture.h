@@ -8,9 +8,9 @@
 #include "engine/app_state.h"
 #include "fakes/capture_files_lock.h"
 #include "fakes/recording_app_handle.h"
+#include "fakes/stored_state.h"
 #include "fakes/temp_home.h"
 #include "store/app_store.h"
-#include "store/keychain_items.h"
 #include "store/records.h"
 
 namespace sentrel::testing {
@@ -28,26 +28,13 @@ class CommandTest : public ::testing::Test {
   // Stores the keychain items of a signed-in account.
   void sign_in(const std::string& token = "tok-1", const std::string& email = "ana@example.com",
                const std::string& name = "Ana") {
-    ASSERT_TRUE(app_.keychain().set(auth::kBearerToken, token));
-    ASSERT_TRUE(app_.keychain().set(auth::kAccountEmail, email));
-    ASSERT_TRUE(app_.keychain().set(auth::kAccountName, name));
+    testing::sign_in(app_.keychain(), token, email, name);
   }
 
   static store::Verdict verdict(const std::string& id, std::uint64_t ts,
                                 const std::string& word = "danger",
                                 const std::string& category = "phishing") {
-    store::Verdict v;
-    v.id = id;
-    v.ts = ts;
-    v.verdict = word;
-    v.confidence = 0.9;
-    v.category = category;
-    v.summary = "summary " + id;
-    v.recommended_action = "close it";
-    v.source = "auto";
-    v.engine = "cloud";
-    v.model = "m";
-    return v;
+    return sample_verdict(id, ts, word, category);
   }
 
   store::AlertRecord insert(const store::Verdict& v) {

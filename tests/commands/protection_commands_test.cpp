@@ -12,6 +12,7 @@
 #include "fakes/fake_clock.h"
 #include "fakes/fake_service.h"
 #include "fakes/fake_tools.h"
+#include "fakes/poisoned_lock.h"
 #include "screen_tools.h"
 
 namespace sentrel {
@@ -33,28 +34,14 @@ class QueueRuntime final : public platform::Runtime {
 class ProtectionCommandsTest : public testing::CommandTest {
  protected:
   ProtectionCommandsTest() {
-    auto clock = std::make_unique<testing::FakeClock>(kNow);
-    clock_ = clock.get();
-    app_.clock_ = std::move(clock);
-    auto runtime = std::make_unique<QueueRuntime>();
-    runtime_ = runtime.get();
-    app_.runtime_ = std::move(runtime);
+    clock_ = &testing::install<testing::FakeClock>(app_.clock_, kNow);
+    runtime_ = &testing::install<QueueRuntime>(app_.runtime_);
     // The probe shot succeeds unless a test says otherwise.
     tools_.add("screencapture", "for last; do :; done; printf 'PNG' > \"$last\"");
   }
 
   ScreenWatchState watch() { return **app_.state()->screen_watch.lock(); }
   std::string badge() { return **app_.state()->badge_color.lock(); }
-
-  // Poisons a lock of the state the way a failing holder does.
-  template <class T>
-  static void poison(Poisonable<T>& lock) {
-    try {
-      auto held = lock.lock();
-      throw std::runtime_error("fault while holding");
-    } catch (const std::runtime_error&) {
-    }
-  }
 
   testing::FakeTools tools_;
   testing::FakeClock* clock_ = nullptr;
@@ -143,7 +130,7 @@ TEST_F(ProtectionCommandsTest, StopTurnsOffAndCanBeRepeated) {
 }
 
 TEST_F(ProtectionCommandsTest, APoisonedCounterLockFailsStartAndStop) {
-  poison(app_.state()->screen_watch);
+  testing::poison(app_.state()->screen_watch);
   const auto start = commands::start_protection(app_, 5000);
   ASSERT_FALSE(start);
   EXPECT_EQ(start.error(), std::string("lock: ") + kPoisonedLockText);
@@ -159,7 +146,7 @@ TEST_F(ProtectionCommandsTest, APoisonedCounterLockFailsStartAndStop) {
 }
 
 TEST_F(ProtectionCommandsTest, APoisonedBadgeLockIsNoError) {
-  poison(app_.state()->badge_color);
+  testing::poison(app_.state()->badge_color);
   const auto status = commands::start_protection(app_, 5000);
   ASSERT_TRUE(status);
   EXPECT_EQ(status->badge, "green");  // the status falls back; start goes on
@@ -184,7 +171,7 @@ TEST_F(ProtectionCommandsTest, SnoozeClampsAndAnnouncesWithoutAStatusEvent) {
   ASSERT_TRUE(commands::stop_protection(app_));
   EXPECT_EQ(**app_.state()->snooze_until_ms.lock(), kNow + 604'800'000);
 
-  poison(app_.state()->snooze_until_ms);
+  testing::poison(app_.state()->snooze_until_ms);
   app_.clear_recording();
   (void)commands::snooze(app_, 5000);
   EXPECT_EQ(app_.event_names(), (std::vector<std::string>{"sentrel:state", "sentrel:thought"}));
@@ -238,11 +225,9 @@ TEST_F(ManualCheckTest, ASignedInCheckAnswersTheServiceVerdict) {
 TEST_F(ManualCheckTest, StartedProtectionRunsTheLoopUntilStopped) {
   // Failing probe shots: every pass of the loop announces "blind" and fails its check.
   tools_.add("screencapture", "exit 1");
-  auto clock = std::make_unique<testing::FakeClock>(kNow);
-  clock->on_sleep([](std::chrono::milliseconds) {
+  testing::install<testing::FakeClock>(app_.clock_, kNow).on_sleep([](std::chrono::milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   });
-  app_.clock_ = std::move(clock);
   ASSERT_TRUE(invoke(app_, "sentrel_start", json{{"interval_ms", 2000}}).reply);
   // The start's own "blind", then at least two from the loop's passes.
   ASSERT_TRUE(app_.wait_for_events("sentrel:state", 3));

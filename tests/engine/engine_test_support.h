@@ -1,25 +1,15 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "fakes/poisoned_lock.h"
 #include "fakes/recording_app_handle.h"
 #include "platform/process_runner.h"
 #include "util/poisonable.h"
 #include "util/posix_process_runner.h"
 
 namespace sentrel::testing {
-
-// Leaves the lock poisoned, as a holder that failed while holding it would.
-template <class T>
-void poison(Poisonable<T>& lock) {
-  try {
-    auto held = lock.lock();
-    throw std::runtime_error("failure while holding the lock");
-  } catch (const std::runtime_error&) {
-  }
-}
 
 // One event in a short, exact form for sequence assertions:
 //   state <mode>[ / <reason>]      thought <icon> <text>     verdict <verdict>

@@ -12,9 +12,7 @@ namespace {
 class ProtectionStateTest : public ::testing::Test {
  protected:
   ProtectionStateTest() {
-    auto clock = std::make_unique<testing::FakeClock>(1'700'000'000'000);
-    clock_ = clock.get();
-    app_.clock_ = std::move(clock);
+    clock_ = &testing::install<testing::FakeClock>(app_.clock_, 1'700'000'000'000);
   }
   AppState& state() { return *app_.state(); }
 

@@ -5,8 +5,8 @@
 #include "engine/engine_test_support.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_service.h"
+#include "fakes/stored_state.h"
 #include "fakes/temp_home.h"
-#include "store/keychain_items.h"
 
 namespace sentrel::engine {
 namespace {
@@ -19,12 +19,8 @@ constexpr const char* kRefreshPath = "/api/extension/refresh";
 class TokenRefreshTest : public ::testing::Test {
  protected:
   TokenRefreshTest() {
-    auto clock = std::make_unique<testing::FakeClock>(1'700'000'000'000);
-    clock_ = clock.get();
-    app_.clock_ = std::move(clock);
-    EXPECT_TRUE(auth::keychain_set(app_.keychain(), auth::kBearerToken, "token-1"));
-    EXPECT_TRUE(auth::keychain_set(app_.keychain(), auth::kAccountEmail, "ana@example.com"));
-    EXPECT_TRUE(auth::keychain_set(app_.keychain(), auth::kAccountName, "Ana"));
+    clock_ = &testing::install<testing::FakeClock>(app_.clock_, 1'700'000'000'000);
+    testing::sign_in(app_.keychain(), "token-1");
   }
   std::size_t refreshes() const { return service_.request_count(); }
   std::uint64_t last_refresh() { return (*app_.state()->refresh_guard.lock())->last_refresh_ms; }

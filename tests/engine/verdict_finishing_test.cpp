@@ -34,9 +34,7 @@ store::Verdict model_verdict(std::string verdict, bool intervene) {
 class FinishingTest : public ::testing::Test {
  protected:
   FinishingTest() {
-    auto spy = std::make_unique<testing::SpyRunner>();
-    spy_ = spy.get();
-    app_.processes_ = std::move(spy);
+    spy_ = &testing::install<testing::SpyRunner>(app_.processes_);
     app_.set_store(store::AppStore::open().value());
     tools_.add("say", "exit 0");
   }

@@ -13,9 +13,9 @@
 #include "fakes/fake_clock.h"
 #include "fakes/fake_service.h"
 #include "fakes/fake_tools.h"
+#include "fakes/stored_state.h"
 #include "fakes/temp_home.h"
 #include "store/app_store.h"
-#include "store/keychain_items.h"
 #include "store/settings.h"
 
 namespace sentrel::engine {
@@ -57,13 +57,9 @@ const std::string kOpenRouterAnswer =
 class CycleTest : public ::testing::Test {
  public:
   CycleTest() {
-    auto clock = std::make_unique<testing::FakeClock>(kNow);
-    clock_ = clock.get();
-    app_.clock_ = std::move(clock);
+    clock_ = &testing::install<testing::FakeClock>(app_.clock_, kNow);
     app_.runtime_ = std::make_unique<testing::InlineRuntime>();
-    auto spy = std::make_unique<testing::SpyRunner>();
-    spy_ = spy.get();
-    app_.processes_ = std::move(spy);
+    spy_ = &testing::install<testing::SpyRunner>(app_.processes_);
     app_.set_store(store::AppStore::open().value());
     tools_.add("screencapture", kScreencapture);
     tools_.add("osascript", "printf 'Safari\\n'");
@@ -74,15 +70,9 @@ class CycleTest : public ::testing::Test {
   }
 
   AppState& state() { return *app_.state(); }
-  void sign_in(const std::string& token = "token-1") {
-    ASSERT_TRUE(auth::keychain_set(app_.keychain(), auth::kBearerToken, token));
-    ASSERT_TRUE(auth::keychain_set(app_.keychain(), auth::kAccountEmail, "ana@example.com"));
-    ASSERT_TRUE(auth::keychain_set(app_.keychain(), auth::kAccountName, "Ana"));
-  }
+  void sign_in(const std::string& token = "token-1") { testing::sign_in(app_.keychain(), token); }
   void settings(const std::function<void(store::SentrelSettings&)>& change) {
-    store::SentrelSettings value = store::load_settings(app_.keychain());
-    change(value);
-    ASSERT_TRUE(store::save_settings(app_.keychain(), value));
+    testing::change_settings(app_.keychain(), change);
   }
   void offline() { service_.on("HEAD", "/", Reply::text(503, "")); }
   std::optional<std::uint64_t> budget() { return **state().budget_reset_ms.lock(); }

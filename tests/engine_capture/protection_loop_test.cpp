@@ -15,6 +15,7 @@
 #include "fakes/capture_files_lock.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_tools.h"
+#include "fakes/stored_state.h"
 #include "fakes/temp_home.h"
 #include "store/app_store.h"
 #include "store/settings.h"
@@ -50,13 +51,9 @@ class HookedRunner final : public platform::ProcessRunner {
 class LoopTest : public ::testing::Test {
  protected:
   LoopTest() {
-    auto clock = std::make_unique<testing::FakeClock>(kStart);
-    clock_ = clock.get();
-    app_.clock_ = std::move(clock);
+    clock_ = &testing::install<testing::FakeClock>(app_.clock_, kStart);
     app_.runtime_ = std::make_unique<testing::InlineRuntime>();
-    auto runner = std::make_unique<HookedRunner>();
-    runner_ = runner.get();
-    app_.processes_ = std::move(runner);
+    runner_ = &testing::install<HookedRunner>(app_.processes_);
     app_.set_store(store::AppStore::open().value());
     // A quick local check: low sensitivity, a plain application, an empty clipboard.
     tools_.add("screencapture", "for a; do last=$a; done; printf 'frame' > \"$last\"");
@@ -69,9 +66,7 @@ class LoopTest : public ::testing::Test {
 
   AppState& state() { return *app_.state(); }
   void settings(const std::function<void(store::SentrelSettings&)>& change) {
-    store::SentrelSettings value = store::load_settings(app_.keychain());
-    change(value);
-    ASSERT_TRUE(store::save_settings(app_.keychain(), value));
+    testing::change_settings(app_.keychain(), change);
   }
   void interval(std::uint64_t ms) { (*state().screen_watch.lock())->cycle_interval_ms = ms; }
 

@@ -20,6 +20,15 @@ namespace {
 
 constexpr auto kHoldLimit = std::chrono::seconds(20);
 
+// A plain reply: the status, the body and its Content-Type.
+Reply with_body(int status, std::string body, const char* content_type) {
+  Reply reply;
+  reply.status = status;
+  reply.body = std::move(body);
+  reply.headers.emplace_back("Content-Type", content_type);
+  return reply;
+}
+
 bool iequals(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
@@ -154,19 +163,11 @@ std::string ReceivedRequest::path() const {
 }
 
 Reply Reply::json(int status, std::string body) {
-  Reply reply;
-  reply.status = status;
-  reply.body = std::move(body);
-  reply.headers.emplace_back("Content-Type", "application/json");
-  return reply;
+  return with_body(status, std::move(body), "application/json");
 }
 
 Reply Reply::text(int status, std::string body) {
-  Reply reply;
-  reply.status = status;
-  reply.body = std::move(body);
-  reply.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
-  return reply;
+  return with_body(status, std::move(body), "text/plain; charset=utf-8");
 }
 
 Reply Reply::redirect(int status, std::string location) {

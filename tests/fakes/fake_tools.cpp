@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace sentrel::testing {
 
@@ -61,6 +62,22 @@ std::vector<std::vector<std::string>> FakeTools::calls(const std::string& name) 
     out.push_back(args);
   }
   return out;
+}
+
+bool wait_for_calls(const FakeTools& tools, const std::string& name, std::size_t count,
+                    std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto log = tools.dir() / (name + ".calls");
+  // A call is complete once its log line has its line feed.
+  const auto complete = [&] {
+    const std::string text = read_file(log);
+    return tools.calls(name).size() >= count && !text.empty() && text.back() == '\n';
+  };
+  while (!complete()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 }  // namespace sentrel::testing

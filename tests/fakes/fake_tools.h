@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -36,5 +37,10 @@ class FakeTools {
   std::filesystem::path dir_;
   std::unique_ptr<ScopedEnv> path_env_;
 };
+
+// Waits until the fake tool has been called `count` times (for tools started without
+// waiting); false after the time-out.
+bool wait_for_calls(const FakeTools& tools, const std::string& name, std::size_t count,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 }  // namespace sentrel::testing

@@ -111,4 +111,14 @@ class RecordingAppHandle : public platform::AppHandle {
   std::shared_ptr<store::AppStore> store_;
 };
 
+// Builds a seam in one of the handle's slots and answers it, for a test that keeps
+// driving it: clock_ = &install<FakeClock>(app_.clock_, start_ms);
+template <class Seam, class Slot, class... Args>
+Seam& install(std::unique_ptr<Slot>& slot, Args&&... args) {
+  auto seam = std::make_unique<Seam>(std::forward<Args>(args)...);
+  Seam& kept = *seam;
+  slot = std::move(seam);
+  return kept;
+}
+
 }  // namespace sentrel::testing

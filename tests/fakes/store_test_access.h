@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "fakes/poisoned_lock.h"
 #include "store/app_store.h"
 
 namespace sentrel::store {
@@ -11,13 +12,7 @@ namespace sentrel::store {
 // something against the raw connection under the store's lock (fault injection with a
 // trigger, a lowered SQLite limit, a corrupted row).
 struct AppStoreTestAccess {
-  static void poison(AppStore& store) {
-    try {
-      auto guard = store.connection_.lock();
-      throw std::runtime_error("injected fault while holding the store lock");
-    } catch (const std::runtime_error&) {
-    }
-  }
+  static void poison(AppStore& store) { testing::poison(store.connection_); }
 
   template <class Fn>
   static auto with_connection(AppStore& store, Fn&& fn) {

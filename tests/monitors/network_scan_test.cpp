@@ -26,9 +26,7 @@ class NetworkScanTest : public ::testing::Test {
         std::make_unique<testing::ScopedEnv>("PATH", tools_.dir().string() + ":/usr/bin:/bin");
     for (const char* tool : {"arp", "scutil", "system_profiler", "lsof"})
       tools_.add(tool, "exit 1");
-    auto clock = std::make_unique<testing::FakeClock>(kStart);
-    clock_ = clock.get();
-    app_.clock_ = std::move(clock);
+    clock_ = &testing::install<testing::FakeClock>(app_.clock_, kStart);
     auto opened = store::AppStore::open();
     EXPECT_TRUE(opened) << opened.error();
     if (opened) app_.set_store(*opened);

@@ -29,9 +29,7 @@ class WatcherTest : public ::testing::Test {
         std::make_unique<testing::ScopedEnv>("PATH", tools_.dir().string() + ":/usr/bin:/bin");
     clipboard_ = tools_.dir() / "clipboard.txt";
     tools_.add("pbpaste", "cat '" + clipboard_.string() + "'");
-    auto clock = std::make_unique<testing::FakeClock>(1'700'000'000'000);
-    clock_ = clock.get();
-    app_.clock_ = std::move(clock);
+    clock_ = &testing::install<testing::FakeClock>(app_.clock_, 1'700'000'000'000);
     app_.runtime_ = std::make_unique<testing::InlineRuntime>();
     running_->store(true);
   }

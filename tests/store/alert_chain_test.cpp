@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fakes/stored_state.h"
 #include "store/store_fixture.h"
 
 namespace sentrel::store {
@@ -10,11 +11,7 @@ const std::string kZeros(64, '0');
 Verdict verdict_at(const std::string& id, std::uint64_t ts,
                    const std::string& verdict = "suspicious",
                    const std::string& category = "scam") {
-  Verdict v = Verdict::safe_local(id, ts);
-  v.verdict = verdict;
-  v.category = category;
-  v.engine = "cloud";
-  return v;
+  return testing::sample_verdict(id, ts, verdict, category);
 }
 
 std::vector<std::string> ids_of(const Result<std::vector<AlertRecord>>& alerts) {

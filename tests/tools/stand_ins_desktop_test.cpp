@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "stand_in_harness.h"
@@ -208,31 +206,20 @@ TEST(Say, SpeaksTheTextThroughStandardInput) {
 
 // ---- open ---------------------------------------------------------------------------
 
-// `open` does not wait for what it starts, so the fake's call shows up a moment later.
-std::vector<Args> wait_for_calls(const FakeTools& tools, const std::string& name) {
-  for (int i = 0; i < 500; ++i) {
-    auto calls = tools.calls(name);
-    if (!calls.empty()) return calls;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return {};
-}
-
 TEST(Open, SystemSettingsLinksOpenTheNearestPanel) {
   StandInSystem system;
   system.tools().add("gnome-control-center", "exit 0");
   const auto run = run_stand_in(
       "open", {"x-apple.systempreferences:com.apple.Notifications-Settings.extension"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(wait_for_calls(system.tools(), "gnome-control-center"),
-            (std::vector<Args>{{"notifications"}}));
+  // `open` does not wait for what it starts, so the fake's call shows up a moment later.
+  EXPECT_TRUE(wait_for_calls(system.tools(), "gnome-control-center", 1));
+  EXPECT_EQ(system.tools().calls("gnome-control-center"), (std::vector<Args>{{"notifications"}}));
 
   const auto accessibility = run_stand_in(
       "open", {"x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"});
   EXPECT_EQ(accessibility.exit_code, 0) << accessibility.err;
-  for (int i = 0; i < 500 && system.tools().calls("gnome-control-center").size() < 2; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  EXPECT_TRUE(wait_for_calls(system.tools(), "gnome-control-center", 2));
   ASSERT_EQ(system.tools().calls("gnome-control-center").size(), 2u);
   EXPECT_EQ(system.tools().calls("gnome-control-center")[1], (Args{"universal-access"}));
 }
@@ -254,7 +241,8 @@ TEST(Open, UrlsAndFilesGoToXdgOpen) {
   system.tools().add("xdg-open", "exit 0");
   const auto run = run_stand_in("open", {"https://norva.example/signin?from=desktop"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(wait_for_calls(system.tools(), "xdg-open"),
+  EXPECT_TRUE(wait_for_calls(system.tools(), "xdg-open", 1));
+  EXPECT_EQ(system.tools().calls("xdg-open"),
             (std::vector<Args>{{"https://norva.example/signin?from=desktop"}}));
 
   const auto missing = run_stand_in("open", {system.host("/no/such/file").string()});

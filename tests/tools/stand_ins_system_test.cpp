@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <concepts>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -14,27 +15,43 @@
 namespace sentrel::testing {
 namespace {
 
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+// Names a table case in test output instead of dumping its bytes.
+template <class Case>
+requires std::convertible_to<decltype(Case::name), const char*>
+void PrintTo(const Case& test_case, std::ostream* out) {
+  *out << test_case.name;
+}
+
+// Names each instantiated case after its own name.
+constexpr auto kCaseName = [](const auto& info) { return std::string(info.param.name); };
+
+// Runs a stand-in on a fake system that holds `files` and has `active_units` running: it
+// must succeed and print exactly `expected`.
+void expect_output(const Files& files, const std::vector<std::string>& active_units,
+                   const std::string& tool, const std::vector<std::string>& args,
+                   const std::string& expected) {
+  StandInSystem system;
+  for (const auto& [path, bytes] : files) system.write(path, bytes);
+  system.activate(active_units);
+  const auto run = run_stand_in(tool, args);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, expected);
+}
+
 // ---- scutil --dns -------------------------------------------------------------------
 
 struct DnsCase {
   const char* name;
-  std::vector<std::pair<std::string, std::string>> files;
+  Files files;
   const char* expected;
 };
-
-// Names the case in test output instead of dumping its bytes.
-void PrintTo(const DnsCase& test_case, std::ostream* out) {
-  *out << test_case.name;
-}
 
 class ScutilDns : public ::testing::TestWithParam<DnsCase> {};
 
 TEST_P(ScutilDns, PrintsTheResolversInTheMacosLayout) {
-  StandInSystem system;
-  for (const auto& [path, bytes] : GetParam().files) system.write(path, bytes);
-  const auto run = run_stand_in("scutil", {"--dns"});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, GetParam().expected);
+  expect_output(GetParam().files, {}, "scutil", {"--dns"}, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"/run/systemd/resolve/resolv.conf", "nameserver 9.9.9.9\n"}},
                 "DNS configuration\n\nresolver #1\n  nameserver[0] : 8.8.8.8\n"},
         DnsCase{"no_file", {}, "DNS configuration\n\nNo DNS configuration available\n"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    kCaseName);
 
 // ---- arp -a -n ------------------------------------------------------------------------
 
@@ -196,29 +213,21 @@ struct DiskCase {
   const char* expected;
 };
 
-// Names the case in test output instead of dumping its bytes.
-void PrintTo(const DiskCase& test_case, std::ostream* out) {
-  *out << test_case.name;
-}
-
 class FdesetupStatus : public ::testing::TestWithParam<DiskCase> {};
 
 TEST_P(FdesetupStatus, AnswersFromTheDeviceStackOfTheRootFileSystem) {
-  StandInSystem system;
-  system.write("/proc/self/mountinfo",
-               "22 1 0:21 / /proc rw,nosuid - proc proc rw\n" + GetParam().root_mount + "\n");
+  Files files = {{"/proc/self/mountinfo",
+                  "22 1 0:21 / /proc rw,nosuid - proc proc rw\n" + GetParam().root_mount + "\n"}};
   for (const auto& device : GetParam().devices) {
     const auto base = "/sys/class/block/" + device.name;
-    system.write(base + "/dev", device.dev + "\n");
+    files.emplace_back(base + "/dev", device.dev + "\n");
     if (!device.dm_uuid.empty()) {
-      system.write(base + "/dm/name", device.dm_name + "\n");
-      system.write(base + "/dm/uuid", device.dm_uuid + "\n");
+      files.emplace_back(base + "/dm/name", device.dm_name + "\n");
+      files.emplace_back(base + "/dm/uuid", device.dm_uuid + "\n");
     }
-    for (const auto& lower : device.lower) system.write(base + "/slaves/" + lower, "");
+    for (const auto& lower : device.lower) files.emplace_back(base + "/slaves/" + lower, "");
   }
-  const auto run = run_stand_in("fdesetup", {"status"});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, GetParam().expected);
+  expect_output(files, {}, "fdesetup", {"status"}, GetParam().expected);
 }
 
 const BlockDevice kNvmePartition{"nvme0n1p3", "259:3", "", "", {}};
@@ -250,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "500 400 0:52 / / rw,relatime - overlay overlay rw,lowerdir=/l",
                                {kNvmePartition, kLuks},
                                "FileVault is Off.\n"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    kCaseName);
 
 // ---- defaults read ------------------------------------------------------------------
 
@@ -259,27 +268,18 @@ constexpr const char* kSoftwareUpdate = "/Library/Preferences/com.apple.Software
 
 struct DefaultsCase {
   const char* name;
-  std::vector<std::pair<std::string, std::string>> files;
+  Files files;
   std::vector<std::string> active_units;
   const char* domain;
   const char* key;
   const char* expected;
 };
 
-// Names the case in test output instead of dumping its bytes.
-void PrintTo(const DefaultsCase& test_case, std::ostream* out) {
-  *out << test_case.name;
-}
-
 class DefaultsRead : public ::testing::TestWithParam<DefaultsCase> {};
 
 TEST_P(DefaultsRead, AnswersTheLinuxReading) {
-  StandInSystem system;
-  for (const auto& [path, bytes] : GetParam().files) system.write(path, bytes);
-  system.activate(GetParam().active_units);
-  const auto run = run_stand_in("defaults", {"read", GetParam().domain, GetParam().key});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, GetParam().expected);
+  expect_output(GetParam().files, GetParam().active_units, "defaults",
+                {"read", GetParam().domain, GetParam().key}, GetParam().expected);
 }
 
 const std::pair<std::string, std::string> kUfwOn{"/etc/ufw/ufw.conf", "# comment\nENABLED=yes\n"};
@@ -391,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
             kSoftwareUpdate,
             "AutomaticCheckEnabled",
             "0\n"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    kCaseName);
 
 TEST(DefaultsReadErrors, UnknownPairGivesTheMacosErrorAndStatusOne) {
   StandInSystem system;
@@ -415,25 +415,16 @@ struct AnswerCase {
   const char* name;
   const char* tool;
   const char* argument;
-  std::vector<std::pair<std::string, std::string>> files;
+  Files files;
   std::vector<std::string> active_units;
   const char* expected;
 };
 
-// Names the case in test output instead of dumping its bytes.
-void PrintTo(const AnswerCase& test_case, std::ostream* out) {
-  *out << test_case.name;
-}
-
 class SecurityAnswers : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(SecurityAnswers, AnswerFromTheSystemTree) {
-  StandInSystem system;
-  for (const auto& [path, bytes] : GetParam().files) system.write(path, bytes);
-  system.activate(GetParam().active_units);
-  const auto run = run_stand_in(GetParam().tool, {GetParam().argument});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, GetParam().expected);
+  expect_output(GetParam().files, GetParam().active_units, GetParam().tool, {GetParam().argument},
+                GetParam().expected);
 }
 
 const std::string kSecureBootVariable =
@@ -519,7 +510,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Remote Login: On\n"},
         AnswerCase{
             "no_ssh_server", "systemsetup", "-getremotelogin", {}, {}, "Remote Login: Off\n"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    kCaseName);
 
 // On this machine the answers depend on its own state, so only their form is checked.
 TEST(SecurityAnswersOnThisMachine, AnswerOneOfTheirTwoForms) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "util/crypto.h"
+#include "util/decimal.h"
+#include "util/text_lines.h"
 #include "util/unicode.h"
 #include "util/utf8.h"
 
@@ -50,6 +52,46 @@ TEST(Unicode, TrimsUnicodeWhiteSpace) {
   EXPECT_TRUE(is_alphanumeric(U'\u00e9'));
   EXPECT_TRUE(is_alphanumeric(U'\u0663'));  // Arabic-Indic digit three
   EXPECT_FALSE(is_alphanumeric(U'\u2014'));
+}
+
+TEST(Lines, SplitAtLineFeedsDroppingTheCarriageReturnBeforeOne) {
+  using Lines = std::vector<std::string_view>;
+  const struct {
+    std::string_view text;
+    Lines lines;
+  } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\n", {"a"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"\n", {""}},
+      {"a\r\r\n", {"a\r"}},
+      {"a\rb\n", {"a\rb"}},
+      {"last\r", {"last\r"}},  // no line feed follows, so the carriage return stays
+  };
+  for (const auto& c : cases) EXPECT_EQ(split_lines(c.text), c.lines) << c.text;
+}
+
+TEST(Decimal, ReadsOnlyAWholeRunOfDigitsThatFitsIn64Bits) {
+  const struct {
+    std::string_view text;
+    std::optional<std::uint64_t> value;
+  } cases[] = {
+      {"0", 0},
+      {"007", 7},
+      {"18446744073709551615", UINT64_MAX},
+      {"18446744073709551616", std::nullopt},
+      {"", std::nullopt},
+      {"+1", std::nullopt},
+      {"-1", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"1.0", std::nullopt},
+      {"0x1", std::nullopt},
+      {"\xd9\xa2", std::nullopt},  // an Arabic-Indic digit
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_decimal(c.text), c.value) << c.text;
 }
 
 TEST(Crypto, KnownAnswersAndFormats) {

@@ -1,8 +1,10 @@
 #include "inventory.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string_view>
+#include <type_traits>
 
 #include "metadata_parsers.h"
 
@@ -17,19 +19,23 @@ constexpr std::string_view kDpkgStatus = "/var/lib/dpkg/status";
 // far shallower than this, which only stops a pathological one.
 constexpr int kMaxNodeModulesDepth = 32;
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-bool ends_with(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 void add_record(Inventory& inventory, std::string ecosystem, NameVersion package,
                 std::string normalized_name, const fs::path& source) {
   inventory.records.push_back({std::move(ecosystem), std::move(package.name),
                                std::move(normalized_name), std::move(package.version),
                                source.string()});
+}
+
+// The parsed metadata file; none when it is missing or unusable. A file that is there
+// but cannot be read or parsed is listed as skipped.
+template <class Parse>
+auto read_metadata(const ScanRoot& root, const fs::path& path, Inventory& inventory, Parse parse)
+    -> std::invoke_result_t<Parse, std::string_view> {
+  if (!root.is_file(path)) return std::nullopt;
+  const auto text = root.read_file(path);
+  auto parsed = text ? parse(*text) : std::nullopt;
+  if (!parsed) inventory.skipped_files.push_back(path.string());
+  return parsed;
 }
 
 // Existing directories among `candidates`, each directory once however it is reached.
@@ -51,13 +57,13 @@ void collect_npm_package(const ScanRoot& root, const fs::path& dir, int depth,
 void collect_node_modules(const ScanRoot& root, const fs::path& node_modules, int depth,
                           Inventory& inventory) {
   for (const auto& name : root.list(node_modules)) {
-    if (starts_with(name, ".")) continue;  // .bin, .package-lock.json, .cache
-    if (!starts_with(name, "@")) {
+    if (name.starts_with(".")) continue;  // .bin, .package-lock.json, .cache
+    if (!name.starts_with("@")) {
       collect_npm_package(root, node_modules / name, depth, inventory);
       continue;
     }
     for (const auto& scoped : root.list(node_modules / name)) {
-      if (!starts_with(scoped, ".")) {
+      if (!scoped.starts_with(".")) {
         collect_npm_package(root, node_modules / name / scoped, depth, inventory);
       }
     }
@@ -68,15 +74,9 @@ void collect_node_modules(const ScanRoot& root, const fs::path& node_modules, in
 void collect_npm_package(const ScanRoot& root, const fs::path& dir, int depth,
                          Inventory& inventory) {
   const auto manifest_path = dir / "package.json";
-  if (root.is_file(manifest_path)) {
-    const auto text = root.read_file(manifest_path);
-    auto manifest = text ? parse_npm_manifest(*text) : std::nullopt;
-    if (manifest) {
-      auto normalized = ascii_lower(manifest->name);
-      add_record(inventory, "npm", std::move(*manifest), std::move(normalized), manifest_path);
-    } else {
-      inventory.skipped_files.push_back(manifest_path.string());
-    }
+  if (auto manifest = read_metadata(root, manifest_path, inventory, parse_npm_manifest)) {
+    auto normalized = ascii_lower(manifest->name);
+    add_record(inventory, "npm", std::move(*manifest), std::move(normalized), manifest_path);
   }
   // A linked package (npm link) points at a working copy whose own dependencies are not
   // part of what is installed here.
@@ -89,21 +89,16 @@ void collect_python_distribution(const ScanRoot& root, const fs::path& entry,
                                  Inventory& inventory) {
   const auto name = entry.filename().string();
   fs::path metadata;
-  if (ends_with(name, ".dist-info")) {
+  if (name.ends_with(".dist-info")) {
     metadata = entry / "METADATA";
-  } else if (ends_with(name, ".egg-info")) {
+  } else if (name.ends_with(".egg-info")) {
     // An egg-info is either a folder holding PKG-INFO or the metadata file itself.
     metadata = root.is_directory(entry) ? entry / "PKG-INFO" : entry;
   } else {
     return;
   }
-  if (!root.is_file(metadata)) return;
-  const auto text = root.read_file(metadata);
-  auto distribution = text ? parse_core_metadata(*text) : std::nullopt;
-  if (!distribution) {
-    inventory.skipped_files.push_back(metadata.string());
-    return;
-  }
+  auto distribution = read_metadata(root, metadata, inventory, parse_core_metadata);
+  if (!distribution) return;
   auto normalized = normalize_pep503(distribution->name);
   add_record(inventory, "pypi", std::move(*distribution), std::move(normalized), metadata);
 }
@@ -125,13 +120,12 @@ std::set<std::string> obsolete_extensions(const ScanRoot& root, const fs::path& 
 
 void collect_deb(const ScanRoot& root, Inventory& inventory) {
   const fs::path status(kDpkgStatus);
-  if (!root.is_file(status)) return;
-  const auto text = root.read_file(status);
-  if (!text) {
-    inventory.skipped_files.push_back(status.string());
-    return;
-  }
-  for (auto& package : parse_dpkg_status(*text)) {
+  // The status file lists whatever it can; only an unreadable one counts as skipped.
+  auto packages = read_metadata(root, status, inventory, [](std::string_view text) {
+    return std::optional(parse_dpkg_status(text));
+  });
+  if (!packages) return;
+  for (auto& package : *packages) {
     auto normalized = ascii_lower(package.name);
     add_record(inventory, "deb", std::move(package), std::move(normalized), status);
   }
@@ -160,7 +154,7 @@ void collect_pypi(const ScanRoot& root, Inventory& inventory) {
   std::vector<fs::path> candidates;
   for (const auto& prefix : prefixes) {
     for (const auto& name : root.list(prefix)) {
-      if (!starts_with(name, "python3")) continue;
+      if (!name.starts_with("python3")) continue;
       candidates.push_back(prefix / name / "site-packages");
       candidates.push_back(prefix / name / "dist-packages");
     }
@@ -177,15 +171,10 @@ void collect_vscode(const ScanRoot& root, Inventory& inventory) {
   const auto extensions = fs::path(root.home()) / ".vscode/extensions";
   const auto obsolete = obsolete_extensions(root, extensions);
   for (const auto& name : root.list(extensions)) {
-    if (starts_with(name, ".") || obsolete.count(name) != 0) continue;
+    if (name.starts_with(".") || obsolete.count(name) != 0) continue;
     const auto manifest_path = extensions / name / "package.json";
-    if (!root.is_file(manifest_path)) continue;
-    const auto text = root.read_file(manifest_path);
-    auto extension = text ? parse_vscode_manifest(*text) : std::nullopt;
-    if (!extension) {
-      inventory.skipped_files.push_back(manifest_path.string());
-      continue;
-    }
+    auto extension = read_metadata(root, manifest_path, inventory, parse_vscode_manifest);
+    if (!extension) continue;
     auto normalized = ascii_lower(extension->name);
     add_record(inventory, "vscode", std::move(*extension), std::move(normalized), manifest_path);
   }

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "util/json_read.h"
+
 namespace sentrel::quillfen {
 
 namespace {
@@ -61,10 +63,8 @@ std::optional<nlohmann::json> parse_object(std::string_view text) {
 }
 
 std::optional<std::string> non_empty_string(const nlohmann::json& object, const char* key) {
-  const auto found = object.find(key);
-  if (found == object.end() || !found->is_string()) return std::nullopt;
-  auto text = found->get<std::string>();
-  if (text.empty()) return std::nullopt;
+  auto text = json::string_member(object, key);
+  if (!text || text->empty()) return std::nullopt;
   return text;
 }
 

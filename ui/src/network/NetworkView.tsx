@@ -1,11 +1,13 @@
-import { useEffect, useState } from 'react';
+import { useEffect } from 'react';
 import { commandApi } from '../bridge/commandApi';
 import { Card } from '../components/Card';
 import { EmptyState } from '../components/EmptyState';
 import { Icon } from '../components/Icon';
 import { PageBody } from '../components/PageBody';
 import { PageHeader } from '../components/PageHeader';
+import { ScanNowButton } from '../components/ScanNowButton';
 import { relativeTime } from '../format/format';
+import { useScan } from '../hooks/useScan';
 import { useUiStore } from '../state/uiStore';
 import type { NetworkEvent, NetworkState } from '../types';
 import { severityColor, statusCards } from './networkText';
@@ -87,7 +89,6 @@ function NetworkDetails({ network, events }: { network: NetworkState; events: Ne
 export function NetworkView() {
   const network = useUiStore((s) => s.network);
   const events = useUiStore((s) => s.networkEvents);
-  const [scanning, setScanning] = useState(false);
 
   useEffect(() => {
     let live = true;
@@ -99,27 +100,17 @@ export function NetworkView() {
     };
   }, []);
 
-  const scan = async () => {
-    setScanning(true);
-    try {
-      const n = await commandApi.networkScan();
-      if (n !== null) useUiStore.getState().setNetwork(n);
-    } finally {
-      setScanning(false);
-    }
-  };
+  const [scanning, scan] = useScan(async () => {
+    const n = await commandApi.networkScan();
+    if (n !== null) useUiStore.getState().setNetwork(n);
+  });
 
   return (
     <PageBody>
       <PageHeader
         title="Network"
         subtitle="Who's on your Wi-Fi, and whether your connection is safe."
-        actions={
-          <button type="button" className="btn btn-accent btn-sm" disabled={scanning} onClick={() => void scan()}>
-            <Icon name="network" size={15} className={scanning ? 'spin' : undefined} />
-            {scanning ? 'Scanning…' : 'Scan now'}
-          </button>
-        }
+        actions={<ScanNowButton icon="network" scanning={scanning} onScan={scan} />}
       />
       {network ? (
         <NetworkDetails network={network} events={events} />
@@ -130,7 +121,7 @@ export function NetworkView() {
             title="No network scan yet"
             body="Run a scan to see every device on your network, your DNS integrity, Wi-Fi security, and what your Mac is exposing."
             action={
-              <button type="button" className="btn btn-accent" disabled={scanning} onClick={() => void scan()}>
+              <button type="button" className="btn btn-accent" disabled={scanning} onClick={scan}>
                 Scan my network
               </button>
             }

@@ -3,10 +3,11 @@ import { commandApi } from '../bridge/commandApi';
 import { Card } from '../components/Card';
 import { EmptyState } from '../components/EmptyState';
 import { GradeBadge } from '../components/GradeBadge';
-import { Icon } from '../components/Icon';
 import { PageBody } from '../components/PageBody';
 import { PageHeader } from '../components/PageHeader';
+import { ScanNowButton } from '../components/ScanNowButton';
 import { StatTile } from '../components/StatTile';
+import { useScan } from '../hooks/useScan';
 import { useUiStore } from '../state/uiStore';
 import type { UiSupplyChainResult } from '../types';
 import { freshScan, storedScan } from './scanTime';
@@ -61,7 +62,6 @@ function ScanResult({ result }: { result: UiSupplyChainResult }) {
 
 export function SupplyChainView() {
   const result = useUiStore((s) => s.supplychain);
-  const [scanning, setScanning] = useState(false);
   const [error, setError] = useState<string | null>(null);
 
   useEffect(() => {
@@ -76,29 +76,19 @@ export function SupplyChainView() {
     };
   }, []);
 
-  const scan = async () => {
-    setScanning(true);
+  const [scanning, scan] = useScan(async () => {
     setError(null);
-    try {
-      const r = await commandApi.supplychainScan();
-      if (r !== null) useUiStore.getState().setSupplychain(freshScan(r));
-      else setError(SCANNER_UNAVAILABLE);
-    } finally {
-      setScanning(false);
-    }
-  };
+    const r = await commandApi.supplychainScan();
+    if (r !== null) useUiStore.getState().setSupplychain(freshScan(r));
+    else setError(SCANNER_UNAVAILABLE);
+  });
 
   return (
     <PageBody>
       <PageHeader
         title="Supply chain"
         subtitle="NORVA inventories your dev machine and flags compromised packages and extensions."
-        actions={
-          <button type="button" className="btn btn-accent btn-sm" disabled={scanning} onClick={() => void scan()}>
-            <Icon name="supply" size={15} className={scanning ? 'spin' : undefined} />
-            {scanning ? 'Scanning…' : 'Scan now'}
-          </button>
-        }
+        actions={<ScanNowButton icon="supply" scanning={scanning} onScan={scan} />}
       />
       {result ? (
         <ScanResult result={result} />
@@ -110,7 +100,7 @@ export function SupplyChainView() {
             body="A read-only inventory of your lockfiles, editor and browser extensions, MCP configs, and agent skills — checked against NORVA's known-bad catalog."
             action={
               <>
-                <button type="button" className="btn btn-accent" disabled={scanning} onClick={() => void scan()}>
+                <button type="button" className="btn btn-accent" disabled={scanning} onClick={scan}>
                   Scan my machine
                 </button>
                 {error && <p className="scan-error">{error}</p>}
