@@ -16,7 +16,18 @@ scratch=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$scratch/display" \
   2>"$scratch/xvfb.log" &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; wait $xvfb 2>/dev/null || true; rm -rf "$scratch"' EXIT
+# WebKit's helper processes outlive a killed application for a moment and may still be
+# writing their caches into the scratch folder; retry the removal before giving up on it.
+cleanup() {
+  kill $xvfb 2>/dev/null || true
+  wait $xvfb 2>/dev/null || true
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    rm -rf "$scratch" 2>/dev/null && return 0
+    sleep 0.2
+  done
+  echo "run_on_display: could not remove $scratch" >&2
+}
+trap cleanup EXIT
 tries=0
 while [ ! -s "$scratch/display" ]; do
   tries=$((tries + 1))
@@ -40,6 +51,16 @@ dbus-run-session -- sh -c '
   if [ "$keyring" = yes ]; then
     # Unlocked up front: a locked keyring would ask for its password in a dialog.
     printf %s test-password | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
+    # A client that comes before the daemon owns its bus name makes the bus start a
+    # second, locked keyring that asks for a password.
+    tries=0
+    until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+          org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
+          grep -q "boolean true"; do
+      tries=$((tries + 1))
+      [ "$tries" -le 100 ] || { echo "gnome-keyring did not start" >&2; exit 1; }
+      sleep 0.05
+    done
   fi
   "$@"
 ' sh "$scratch" "$keyring" "$@" || status=$?
