@@ -2,7 +2,6 @@
 
 #include "cloud/account.h"
 #include "cloud/service_requests.h"
-#include "store/keychain_items.h"
 #include "store/settings.h"
 
 namespace sentrel::lib {
@@ -18,9 +17,8 @@ void move_legacy_sign_in(platform::Keychain& keychain) {
   // removes the item, as the check cycle's own refresh does.
   auto account = auth::load_auth(keychain);
   account.token = *fresh;
-  if (!auth::keychain_set(keychain, auth::kBearerToken, account.token)) return;
-  if (!auth::keychain_set(keychain, auth::kAccountEmail, account.email)) return;
-  (void)auth::keychain_set(keychain, auth::kAccountName, account.name);
+  // A refused write ends the sequence; start-up goes on either way.
+  (void)auth::save_account(keychain, account);
 }
 
 }  // namespace sentrel::lib
