@@ -42,26 +42,15 @@ DISPLAY=":$(cat "$scratch/display")"
 export DISPLAY
 status=0
 dbus-run-session -- sh -c '
-  scratch=$1 keyring=$2
-  shift 2
+  scratch=$1 keyring=$2 keyring_script=$3
+  shift 3
   mkdir -p "$scratch/home" "$scratch/data" "$scratch/config" "$scratch/cache" "$scratch/runtime"
   chmod 700 "$scratch/runtime"
   export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" \
     XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" NO_AT_BRIDGE=1
   if [ "$keyring" = yes ]; then
-    # Unlocked up front: a locked keyring would ask for its password in a dialog.
-    printf %s test-password | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
-    # A client that comes before the daemon owns its bus name makes the bus start a
-    # second, locked keyring that asks for a password.
-    tries=0
-    until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-          org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
-          grep -q "boolean true"; do
-      tries=$((tries + 1))
-      [ "$tries" -le 100 ] || { echo "gnome-keyring did not start" >&2; exit 1; }
-      sleep 0.05
-    done
+    sh "$keyring_script"
   fi
   "$@"
-' sh "$scratch" "$keyring" "$@" || status=$?
+' sh "$scratch" "$keyring" "$(dirname "$0")/../platform_linux/start_unlocked_keyring.sh" "$@" || status=$?
 exit $status
