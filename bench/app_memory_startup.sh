@@ -8,14 +8,14 @@
 #   bash bench/app_memory_startup.sh [RUNS] [IDLE_SECONDS]
 #
 # Needs the release build with the pages embedded:
-#   (cd ui && npm run build) && cmake --preset release && cmake --build --preset release
+#   (cd ui && npm run build) && cmake --preset bench && cmake --build --preset bench
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs=${1:-5}
 idle=${2:-20}
-app=$(pwd)/build/release/bin/norva_sentrel
-[[ -x $app ]] || { echo "build the release preset first: $app is missing" >&2; exit 1; }
+app=$(pwd)/build/bench/bin/norva_sentrel
+[[ -x $app ]] || { echo "build the bench preset first: $app is missing" >&2; exit 1; }
 
 # One run inside the private session: prints "<ms to mapped> <ms to drawn> <PSS kB> <processes>".
 one_run() {
