@@ -37,12 +37,13 @@ export function HomeView() {
       <HeroCard active={active} mode={shownMode} headline={headline} grade={grade} controls={controls} />
       <CounterRow frames={status.frames_captured} threats={threatCount} startedAt={status.started_at} />
       <div className="home-columns">
-        <Card className="trail-card">
+        <Card className="trail-card motion-host">
           <div className="card-heading-row">
             <h3 className="card-heading">Trail of thought</h3>
             {active ? (
               <span className="live-indicator mono">
-                <span className="live-dot" aria-hidden="true" /> live
+                {/* Its halo pulses a few times for each new thought. */}
+                <span key={thoughts[0]?.id ?? 'none'} className="live-dot" aria-hidden="true" /> live
               </span>
             ) : (
               <span className="chip chip-neutral">idle</span>
