@@ -1,5 +1,6 @@
-// The stand-ins that reach the desktop (screen, clipboard, speech, windows, opening
-// links), run against fake X11, ImageMagick, xclip and espeak-ng programs.
+// The stand-ins that reach the desktop (screen, speech, windows, opening links), run
+// against fake X11, ImageMagick and espeak-ng programs. The compiled pbpaste reads the
+// X selection itself: pbpaste_display_test.cpp runs it against a real display.
 
 #include <gtest/gtest.h>
 
@@ -158,32 +159,6 @@ TEST_F(Osascript, OtherScriptsAreRefusedWithoutTouchingTheDisplay) {
   EXPECT_EQ(run.out, "");
   EXPECT_FALSE(run.err.empty());
   EXPECT_TRUE(system.tools().calls("xdotool").empty());
-}
-
-// ---- pbpaste ------------------------------------------------------------------------
-
-TEST(Pbpaste, ClipboardTextPassesUnchanged) {
-  StandInSystem system;
-  const std::string text = "see https://paypa1.com/login \xff\n\n";
-  system.write("/clip", text);
-  system.tools().add("xclip", "cat '" + system.host("/clip").string() + "'");
-  const auto run = run_stand_in("pbpaste", {});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, text);
-  EXPECT_EQ(system.tools().calls("xclip"), (std::vector<Args>{{"-selection", "clipboard", "-o"}}));
-}
-
-TEST(Pbpaste, EmptyClipboardIsEmptyTextButNoDisplayIsAnError) {
-  StandInSystem system;
-  system.tools().add("xclip", "echo 'Error: target STRING not available' >&2; exit 1");
-  const auto empty = run_stand_in("pbpaste", {});
-  EXPECT_EQ(empty.exit_code, 0);
-  EXPECT_EQ(empty.out, "");
-
-  system.tools().add("xclip", "echo \"Error: Can't open display: (null)\" >&2; exit 1");
-  const auto no_display = run_stand_in("pbpaste", {});
-  EXPECT_EQ(no_display.exit_code, 1);
-  EXPECT_NE(no_display.err.find("open display"), std::string::npos);
 }
 
 // ---- say ----------------------------------------------------------------------------
