@@ -101,23 +101,34 @@ def cpu_ticks(pid):
         return None
 
 
-def pss_kb(pid):
+def rollup_kb(pid):
+    """PSS and USS (private clean + dirty) of one process, in kB."""
+    pss = uss = 0
     try:
         with open(f"/proc/{pid}/smaps_rollup") as f:
             for line in f:
-                if line.startswith("Pss:"):
-                    return int(line.split()[1])
-    except OSError:
+                field, _, rest = line.partition(":")
+                if field == "Pss":
+                    pss = int(rest.split()[0])
+                elif field in ("Private_Clean", "Private_Dirty"):
+                    uss += int(rest.split()[0])
+    except (OSError, ValueError, IndexError):
         pass
-    return 0
+    return pss, uss
 
 
 def memory(root):
-    """PSS in kB per process name (summed when a name repeats) and in total."""
+    """PSS in kB in total and per process name (summed when a name repeats), and the
+    total USS. PSS shares a library's pages among every process on the machine that
+    maps them, so it moves with what else runs; USS (the pages only this program
+    holds) does not."""
     per_name = {}
+    uss_total = 0
     for pid in tree(root):
-        per_name[name_of(pid)] = per_name.get(name_of(pid), 0) + pss_kb(pid)
-    return sum(per_name.values()), per_name
+        pss, uss = rollup_kb(pid)
+        per_name[name_of(pid)] = per_name.get(name_of(pid), 0) + pss
+        uss_total += uss
+    return sum(per_name.values()), per_name, uss_total
 
 
 def cpu_percent(root, seconds):
@@ -274,7 +285,7 @@ def startup_runs(args, probe):
             try:
                 drawn, complete, settled, _ = probe.paint(program.window, program.start)
                 time.sleep(args.settle)
-                total, _ = memory(program.pid)
+                total, _, _ = memory(program.pid)
                 rows[label].append((program.mapped_ms, drawn, complete, total))
                 log(f"start-up run {run + 1} {label}: mapped {program.mapped_ms} ms, drawn "
                     f"{drawn} ms, text {complete} ms (settled {settled} ms), PSS {total // 1024} MB")
@@ -286,9 +297,9 @@ def startup_runs(args, probe):
 def measure_screen(args, program, name, results):
     time.sleep(args.settle)
     cpu = cpu_percent(program.pid, args.cpu_seconds)
-    total, per_name = memory(program.pid)
-    results.append((name, cpu, total, per_name))
-    log(f"  {name}: CPU {cpu:.2f} %, PSS {total // 1024} MB "
+    total, per_name, uss = memory(program.pid)
+    results.append((name, cpu, total, per_name, uss))
+    log(f"  {name}: CPU {cpu:.2f} %, PSS {total // 1024} MB, USS {uss // 1024} MB "
         + ", ".join(f"{n} {kb // 1024}" for n, kb in sorted(per_name.items())))
     if args.shots:
         program.probe.shot(program.window, os.path.join(args.shots, name))
@@ -350,8 +361,8 @@ def use_session(args, probe):
         probe.settle(app.window, 1500, 10000, changed=True)
         time.sleep(args.settle)
         begin = time.monotonic()
-        samples.append((0.0, memory(app.pid)[0]))
-        log(f"session: start PSS {samples[0][1] // 1024} MB")
+        samples.append((0.0, *memory(app.pid)[::2]))
+        log(f"session: start PSS {samples[0][1] // 1024} MB, USS {samples[0][2] // 1024} MB")
         end = begin + args.session_minutes * 60
         next_sample = begin + 60
         round_number = 0
@@ -373,12 +384,12 @@ def use_session(args, probe):
             probe.settle(app.window, 800, 6000, changed=True)
             if time.monotonic() >= next_sample:
                 minute = (time.monotonic() - begin) / 60
-                samples.append((minute, memory(app.pid)[0]))
+                samples.append((minute, *memory(app.pid)[::2]))
                 log(f"session: {minute:.1f} min, round {round_number}, PSS "
-                    f"{samples[-1][1] // 1024} MB")
+                    f"{samples[-1][1] // 1024} MB, USS {samples[-1][2] // 1024} MB")
                 next_sample += 60
         minute = (time.monotonic() - begin) / 60
-        samples.append((minute, memory(app.pid)[0]))
+        samples.append((minute, *memory(app.pid)[::2]))
     finally:
         app.stop()
     return samples
@@ -416,19 +427,24 @@ def report(startup, screens, session):
               f"{ratio:>8.2f}")
         print()
     if screens:
-        bare_total = next((total for name, _, total, _ in screens if name == "bare"), None)
-        print("Idle (CPU: % of one core over the window; PSS of all processes)")
-        print(f"{'screen':18}{'CPU':>9}{'PSS':>9}{'x bare':>8}   per process (MB)")
-        for name, cpu, total, per_name in screens:
-            ratio = f"{total / bare_total:.2f}" if bare_total else "-"
-            processes = ", ".join(f"{n} {kb / 1024:.0f}" for n, kb in sorted(per_name.items()))
-            print(f"{name:18}{cpu:>8.2f}%{mb(total):>9}{ratio:>8}   {processes}")
+        bare = next((row for row in screens if row[0] == "bare"), None)
+        print("Idle (CPU: % of one core over the window; PSS and USS of all processes)")
+        print(f"{'screen':18}{'CPU':>9}{'PSS':>9}{'x bare':>8}{'USS':>9}{'x bare':>8}"
+              "   PSS per process (MB)")
+        for name, cpu, total, per_name, uss in screens:
+            ratio = f"{total / bare[2]:.2f}" if bare else "-"
+            uss_ratio = f"{uss / bare[4]:.2f}" if bare else "-"
+            processes = ", ".join(f"{n} {kb / 1024:.0f}" for n, kb in sorted(per_name.items())
+                                  if kb)
+            print(f"{name:18}{cpu:>8.2f}%{mb(total):>9}{ratio:>8}{mb(uss):>9}{uss_ratio:>8}"
+                  f"   {processes}")
         print()
     if session:
-        first = session[0][1]
-        print("Use session (PSS of all processes)")
-        for minute, total in session:
-            print(f"  {minute:5.1f} min  {mb(total):>8}  {100.0 * (total - first) / first:+6.1f} %")
+        first, first_uss = session[0][1], session[0][2]
+        print("Use session (PSS and USS of all processes, change from the start)")
+        for minute, total, uss in session:
+            print(f"  {minute:5.1f} min  PSS {mb(total):>8} {100.0 * (total - first) / first:+6.1f} %"
+                  f"   USS {mb(uss):>8} {100.0 * (uss - first_uss) / first_uss:+6.1f} %")
         print()
 
 
@@ -438,7 +454,8 @@ def main():
     parser.add_argument("--tools", required=True, help="folder of bare_webkit, window_probe, ...")
     parser.add_argument("--runs", type=int, default=5, help="start-up runs of each program")
     parser.add_argument("--cpu-seconds", type=float, default=60)
-    parser.add_argument("--settle", type=float, default=5, help="seconds before each reading")
+    parser.add_argument("--settle", type=float, default=15,
+                        help="seconds before each reading (motion started by the change plays out)")
     parser.add_argument("--session-minutes", type=float, default=0)
     parser.add_argument("--skip", default="", help="comma-separated: startup, idle")
     parser.add_argument("--shots", default="", help="folder for a screenshot of every screen")

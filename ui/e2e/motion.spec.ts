@@ -115,23 +115,35 @@ test('the dashboard pages, the quick-ask panel and the stop overlay have no endl
   await expectCalmMotion(page, 'stop overlay');
 });
 
-test('Home motion plays on a change and then rests', async ({ page }) => {
+test('Home motion plays on a change and then rests; a new thought moves in a few steps', async ({ page }) => {
   await skipFirstRun(page);
   await withFakeBridge(page, { responses: { sentrel_get_thoughts: [], sentrel_get_alerts: [] } });
   await page.goto('/');
   await turnProtectionOn(page);
   await expect(page.getByText('Protection on — watching your screen and network.')).toBeVisible();
-  const names = async () => (await motions(page)).filter((m) => m.state === 'running').map((m) => m.name);
-  // Turning protection on starts the arc and the shield.
-  expect(await names()).toEqual(expect.arrayContaining(['g-orbit', 'g-breathe']));
-  // A few cycles later (3 turns of 3.2 s) the switch is still.
+  const running = async () => (await motions(page)).filter((m) => m.state === 'running');
+  // Turning protection on starts the arc, the shield and the live dot.
+  expect((await running()).map((m) => m.name)).toEqual(expect.arrayContaining(['g-orbit', 'g-breathe', 'g-live-halo']));
+  // A few cycles later (3 turns of 3.2 s) everything is still.
   await page.evaluate(() => document.getAnimations().forEach((a) => a.finish()));
-  expect(await names()).toEqual([]);
-  // A new thought pulses the live dot again.
+  expect(await running()).toEqual([]);
+
+  // Thoughts come several times per check: their motion (the new row's entrance and
+  // rail, the rows' fading fill and opacity) is drawn in a few steps, not 60 frames a second.
   await waitForListener(page, 'sentrel:thought');
   await emit(page, 'sentrel:thought', { id: 't-2', icon: 'ok', text: 'All quiet.', ts: Date.now(), heartbeat: false });
   await expect(page.getByText('All quiet.')).toBeVisible();
-  expect(await names()).toContain('g-live-halo');
+  const moving = await page.evaluate(() =>
+    document.getAnimations().map((a) => ({
+      name: a instanceof CSSAnimation ? a.animationName : (a as CSSTransition).transitionProperty,
+      easing:
+        a instanceof CSSAnimation
+          ? getComputedStyle((a.effect as KeyframeEffect).target as Element).animationTimingFunction
+          : a.effect!.getTiming().easing,
+    })),
+  );
+  expect(moving.map((m) => m.name)).toEqual(expect.arrayContaining(['g-fade-up', 'g-fresh-rail']));
+  expect(moving.filter((m) => !String(m.easing).startsWith('steps('))).toEqual([]);
 });
 
 test('a hidden page pauses every animation and a shown page resumes them', async ({ page }) => {

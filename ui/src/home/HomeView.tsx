@@ -42,8 +42,9 @@ export function HomeView() {
             <h3 className="card-heading">Trail of thought</h3>
             {active ? (
               <span className="live-indicator mono">
-                {/* Its halo pulses a few times for each new thought. */}
-                <span key={thoughts[0]?.id ?? 'none'} className="live-dot" aria-hidden="true" /> live
+                {/* Its halo pulses a few times when protection comes on; each new thought has
+                    its own motion in the trail. */}
+                <span className="live-dot" aria-hidden="true" /> live
               </span>
             ) : (
               <span className="chip chip-neutral">idle</span>
