@@ -100,7 +100,7 @@ Status adopt_sessionless_messages(sqlite3* db) {
       sql::execute(db, "UPDATE chat_messages SET session_id = 'legacy' WHERE session_id = ''"));
 }
 
-Status set_up_schema(sqlite3* db) {
+Status set_up_tables(sqlite3* db) {
   if (auto s = with_label("create alerts: ", sql::execute(db, kCreateAlerts)); !s) return s;
   if (auto s = ensure_column(db, "alerts", "thumb", "TEXT"); !s) return s;
   if (auto s = with_label("create v2 tables: ", sql::execute_batch(db, kCreateV2Tables)); !s) {
@@ -117,6 +117,21 @@ Status set_up_schema(sqlite3* db) {
     return s;
   }
   return adopt_sessionless_messages(db);
+}
+
+// One transaction for the whole set-up: a new database then costs one journal sync
+// instead of one per statement (about a tenth of a second before the first window on a
+// first start), and an opening that changes nothing writes nothing.
+Status set_up_schema(sqlite3* db) {
+  if (auto begun = with_label("begin schema: ", sql::execute(db, "BEGIN")); !begun) {
+    return begun;
+  }
+  const Status tables = set_up_tables(db);
+  if (!tables) {
+    (void)sql::execute(db, "ROLLBACK");
+    return tables;
+  }
+  return with_label("commit schema: ", sql::execute(db, "COMMIT"));
 }
 
 }  // namespace
