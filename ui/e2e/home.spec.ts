@@ -115,6 +115,16 @@ test('snooze, the manual check and the blind state act through their commands', 
     { cmd: 'sentrel_open_system_settings', args: { pane: 'Privacy_ScreenCapture' } },
   ]);
 
+  // The menu hides what lies under it: an opaque fill, not glass (whose blur reaches only the card).
+  await page.getByRole('button', { name: 'Snooze' }).click();
+  const menu = page.getByRole('menu', { name: 'Snooze' });
+  // Computed colours read rgb(...) when opaque, rgba(...) otherwise.
+  expect(await menu.evaluate((el) => getComputedStyle(el).backgroundColor)).toMatch(/^rgb\(/);
+  await shot(page, 'home-snooze-menu');
+  await page.keyboard.press('Escape');
+  await expect(menu).toHaveCount(0);
+  await expect(page.getByRole('button', { name: 'Snooze' })).toBeFocused();
+
   await page.getByRole('button', { name: 'Snooze' }).click();
   await page.getByRole('menuitem', { name: 'Until tomorrow' }).click();
   await expect(page.getByRole('menu')).toHaveCount(0);
