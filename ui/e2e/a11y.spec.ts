@@ -1,7 +1,18 @@
 import { expect, test, type Page } from '@playwright/test';
 import { axeFindings, isSerious } from './axe';
 import { emit, sampleVerdict, skipFirstRun, waitForListener, withFakeBridge } from './helpers';
-import { alerts, conversation, egressLog, machineCheck, network, sessions, signedInAuth, supplychain, storedSettings } from './fixtures';
+import {
+  alerts,
+  conversation,
+  egressLog,
+  machineCheck,
+  network,
+  sessions,
+  signedInAuth,
+  storedSettings,
+  supplychain,
+  thoughts,
+} from './fixtures';
 
 const responses = {
   sentrel_get_alerts: alerts,
@@ -13,19 +24,22 @@ const responses = {
   sentrel_get_egress_log: egressLog,
   machine_check: machineCheck,
   sentrel_network_scan: network,
+  sentrel_get_thoughts: thoughts,
 };
 
-/** Checks the page as it stands; the label names the screen in a failure. */
+/** Checks the page as it stands; the label names the screen in a failure. Every screen is checked, even after one fails. */
 async function expectNoSeriousFindings(page: Page, label: string) {
   await page.waitForTimeout(450); // let entrance animations settle
   const serious = (await axeFindings(page)).filter(isSerious);
-  expect(serious, `${label}: ${JSON.stringify(serious, null, 1)}`).toEqual([]);
+  expect.soft(serious, `${label}: ${JSON.stringify(serious, null, 1)}`).toEqual([]);
 }
 
 test('the first-run screens pass axe', async ({ page }) => {
   await withFakeBridge(page, { permissions: { notifications: 'granted' }, responses });
   await page.goto('/');
   await expectNoSeriousFindings(page, 'welcome');
+  await page.getByRole('button', { name: 'Create an account' }).hover();
+  await expectNoSeriousFindings(page, 'welcome, outline button hovered');
   await page.getByRole('button', { name: 'Sign in' }).click();
   await expectNoSeriousFindings(page, 'welcome waiting');
   await page.getByRole('button', { name: 'Continue in trial mode' }).click();
@@ -46,6 +60,7 @@ test('the dashboard pages pass axe', async ({ page }) => {
   await page.goto('/');
   await waitForListener(page, 'sentrel:verdict');
   await emit(page, 'sentrel:verdict', sampleVerdict);
+  await expect(page.locator('.trail-row.is-fresh')).toBeVisible();
   await expectNoSeriousFindings(page, 'home');
 
   await page.getByRole('button', { name: 'Collapse sidebar' }).click();
@@ -60,6 +75,8 @@ test('the dashboard pages pass axe', async ({ page }) => {
   await expectNoSeriousFindings(page, 'empty chat');
 
   await page.getByRole('navigation', { name: 'Modules' }).getByRole('button', { name: /^Threats/ }).click();
+  await page.locator('.threat-row').first().hover();
+  await expectNoSeriousFindings(page, 'threats, row hovered');
   await page.locator('.threat-row').first().click();
   await expectNoSeriousFindings(page, 'threat detail');
   await page.keyboard.press('Escape');
