@@ -48,5 +48,3 @@ export async function axeFindings(page: Page): Promise<AxeFinding[]> {
     await untinted.evaluate((style) => (style as Element).remove());
   }
 }
-
-export const isSerious = (f: AxeFinding) => f.impact === 'serious' || f.impact === 'critical';

@@ -39,7 +39,7 @@ export function HomeView() {
       <div className="home-columns">
         <Card className="trail-card">
           <div className="card-heading-row">
-            <h3 className="card-heading">Trail of thought</h3>
+            <h2 className="card-heading">Trail of thought</h2>
             {active ? (
               <span className="live-indicator mono">
                 <span className="live-dot" aria-hidden="true" /> live
@@ -52,7 +52,7 @@ export function HomeView() {
         </Card>
         <Card className="verdict-card">
           <div className="card-heading-row">
-            <h3 className="card-heading">Latest verdict</h3>
+            <h2 className="card-heading">Latest verdict</h2>
           </div>
           <LatestVerdict verdict={latestVerdict} now={now} />
         </Card>

@@ -57,7 +57,8 @@ export function QuickAskPanel() {
 
   const showSection = state.asking || state.answer !== '' || state.tools.length > 0;
   return (
-    <div className="quickask-page">
+    <main className="quickask-page">
+      <h1 className="visually-hidden">Quick ask</h1>
       <div className="quickask-card">
         <div className="quickask-row">
           <Icon name="shield" size={20} style={{ color: 'var(--color-accent)' }} />
@@ -117,6 +118,6 @@ export function QuickAskPanel() {
           <span className="quickask-brand">NORVA quick-ask</span>
         </footer>
       </div>
-    </div>
+    </main>
   );
 }
