@@ -44,10 +44,7 @@ test('the Home page starts and stops protection and follows thoughts and verdict
   });
   await page.goto('/');
   await expect(page.getByRole('heading', { name: 'Protection is off' })).toBeVisible();
-  // The greeting is fixed when Home is drawn; showing Home again picks up the name.
-  await expect(page.getByText('Ada Lovelace')).toBeVisible();
-  await page.getByRole('button', { name: 'Chat', exact: true }).click();
-  await page.getByRole('button', { name: 'Home', exact: true }).click();
+  // The account answers after the first draw; the greeting picks up the name.
   await expect(page.locator('.home-greeting')).toHaveText(/^(Morning|Afternoon|Evening), Ada\.$/);
   await shot(page, 'home-off');
 

@@ -22,8 +22,10 @@ export function HomeView() {
   const controls = useProtectionControls();
   useRedrawEvery(30_000);
   const now = Date.now();
-  // Worked out once per showing of the page.
-  const [hello] = useState(() => greeting(new Date().getHours(), name));
+  // The time of day is fixed when the page is shown; the name follows the
+  // account, whose answer usually arrives after the first draw.
+  const [hour] = useState(() => new Date().getHours());
+  const hello = greeting(hour, name);
 
   const active = status.active;
   // A page reloaded while protection runs still reads "off" until the next state event.
