@@ -52,7 +52,9 @@ export function QuickAskPanel() {
     if (text === '' || state.asking) return;
     const streamId = quickAskStream.next();
     dispatch({ type: 'ask', streamId });
-    void commandApi.quickAsk({ stream_id: streamId, question: text, attach_screen: attach });
+    void commandApi.quickAsk({ stream_id: streamId, question: text, attach_screen: attach }).then((outcome) => {
+      if (!outcome.ok) dispatch({ type: 'refused', streamId, error: outcome.error });
+    });
   };
 
   const showSection = state.asking || state.answer !== '' || state.tools.length > 0;
