@@ -27,6 +27,10 @@ const responses = {
   sentrel_get_thoughts: thoughts,
 };
 
+// Each test runs axe over many screens; on a loaded two-core machine that
+// takes well over the default 30 s.
+test.describe.configure({ timeout: 120_000 });
+
 /**
  * Checks the page as it stands and fails on any finding, whatever its impact;
  * the label names the screen. Every screen is checked, even after one fails.
@@ -57,13 +61,18 @@ test('the first-run screens pass axe', async ({ page }) => {
   await expectNoFindings(page, 'onboarding reveal');
 });
 
-test('the dashboard pages pass axe', async ({ page }) => {
+/** The dashboard, signed in, with the stored data and a fresh verdict. */
+async function openDashboard(page: Page) {
   await skipFirstRun(page);
   await withFakeBridge(page, { auth: signedInAuth, responses });
   await page.goto('/');
   await waitForListener(page, 'sentrel:verdict');
   await emit(page, 'sentrel:verdict', sampleVerdict);
   await expect(page.locator('.trail-row.is-fresh')).toBeVisible();
+}
+
+test('Home passes axe, also with its menu, the sidebar collapsed and Settings over it', async ({ page }) => {
+  await openDashboard(page);
   await expectNoFindings(page, 'home');
 
   await page.getByRole('button', { name: 'Turn protection on' }).click();
@@ -75,6 +84,16 @@ test('the dashboard pages pass axe', async ({ page }) => {
   await expectNoFindings(page, 'collapsed sidebar');
   await page.getByRole('button', { name: 'Expand sidebar' }).click();
 
+  // Settings over Home: the dialog's landmarks and the page's must not share names.
+  await page.evaluate(() => (window as any).__norva_navigate('settings'));
+  for (const tab of ['General', 'Protection', 'Permissions', 'Privacy', 'Account']) {
+    await page.getByRole('navigation', { name: 'Settings sections' }).getByRole('button', { name: tab }).click();
+    await expectNoFindings(page, `settings ${tab}`);
+  }
+});
+
+test('the other dashboard pages pass axe', async ({ page }) => {
+  await openDashboard(page);
   for (const name of [/^Threats/, 'Network', 'Supply chain', 'Chat']) {
     await page.getByRole('navigation', { name: 'Modules' }).getByRole('button', { name, exact: true }).click();
     await expectNoFindings(page, String(name));
@@ -87,15 +106,6 @@ test('the dashboard pages pass axe', async ({ page }) => {
   await expectNoFindings(page, 'threats, row hovered');
   await page.locator('.threat-row').first().click();
   await expectNoFindings(page, 'threat detail');
-  await page.keyboard.press('Escape');
-
-  // Settings over Home: the dialog's landmarks and the page's must not share names.
-  await page.evaluate(() => (window as any).__norva_navigate('home'));
-  await page.evaluate(() => (window as any).__norva_navigate('settings'));
-  for (const tab of ['General', 'Protection', 'Permissions', 'Privacy', 'Account']) {
-    await page.getByRole('navigation', { name: 'Settings sections' }).getByRole('button', { name: tab }).click();
-    await expectNoFindings(page, `settings ${tab}`);
-  }
 });
 
 test('the empty pages pass axe', async ({ page }) => {
