@@ -24,7 +24,9 @@ test('the Threats page filters, opens the detail sheet and reports a false posit
   await expect(sheet).toBeVisible();
   await expect(sheet.locator('.sheet-hash')).toHaveText('hash 9f2c1e7a4b5d6c8e0f…');
   await expect(sheet.getByText('Toll-free number in the page')).toBeVisible();
-  await expect(sheet.locator('.sheet-meta')).toHaveText(/^93% confidence · 4m ago · cloud$/);
+  // The fixture's times were fixed when this worker loaded it, possibly over a minute ago.
+  const minutes = Math.floor((Date.now() - alerts[0].ts) / 60_000);
+  await expect(sheet.locator('.sheet-meta')).toHaveText(new RegExp(`^93% confidence · (${minutes}|${minutes + 1})m ago · cloud$`));
   await shot(page, 'threats-detail');
 
   // Focus stays inside the sheet.

@@ -42,10 +42,18 @@ const TABLE: Array<[string, () => Promise<unknown>, string, unknown, unknown]> =
   ['openSystemSettings', () => commandApi.openSystemSettings('Notifications'), 'sentrel_open_system_settings', { pane: 'Notifications' }, undefined],
   ['relaunch', () => commandApi.relaunch(), 'sentrel_relaunch', undefined, undefined],
   ['quickAskToggle', () => commandApi.quickAskToggle(), 'sentrel_quickask_toggle', undefined, undefined],
-  ['quickAsk', () => commandApi.quickAsk(askArgs), 'sentrel_quickask_ask', askArgs, undefined],
 ];
 
 describe('commandApi', () => {
+  it('quickAsk sends its arguments and tells a started answer from a refusal', async () => {
+    const fake = installTestBridge({ responses: { sentrel_quickask_ask: null } });
+    await expect(commandApi.quickAsk(askArgs)).resolves.toEqual({ ok: true, value: null });
+    expect(fake.calls).toEqual([{ cmd: 'sentrel_quickask_ask', args: askArgs }]);
+
+    installTestBridge({ rejectUnknown: true });
+    await expect(commandApi.quickAsk(askArgs)).resolves.toEqual({ ok: false, error: "unknown command 'sentrel_quickask_ask'" });
+  });
+
   it('has one method per page command', () => {
     expect(Object.keys(commandApi)).toHaveLength(32);
   });

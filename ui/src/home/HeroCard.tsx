@@ -1,11 +1,10 @@
-import { useState } from 'react';
 import { commandApi } from '../bridge/commandApi';
 import { GradeBadge } from '../components/GradeBadge';
 import { Icon } from '../components/Icon';
 import type { ProtectionMode } from '../types';
 import type { Headline } from './headline';
-import { SNOOZE_CHOICES } from './homeText';
 import { ProtectionSwitch } from './ProtectionSwitch';
+import { SnoozeMenu } from './SnoozeMenu';
 import type { ProtectionControls } from './useProtectionControls';
 
 export interface HeroCardProps {
@@ -22,13 +21,12 @@ async function grantScreenRecording(): Promise<void> {
 }
 
 export function HeroCard({ active, mode, headline, grade, controls }: HeroCardProps) {
-  const [snoozeOpen, setSnoozeOpen] = useState(false);
   const { busy } = controls;
   const toggle = () => void (active ? controls.stop() : controls.start());
   const tint = headline.tone === 'safe' && active ? 'teal' : headline.tone === 'danger' ? 'red' : 'blue';
 
   return (
-    <section className={`card hero-card hero-tint-${tint}`} aria-label="Protection">
+    <section className={`card hero-card hero-tint-${tint}`}>
       <ProtectionSwitch active={active} tone={headline.tone} busy={busy} onToggle={toggle} />
       <div className="hero-main">
         <h1 className="hero-headline">{headline.headline}</h1>
@@ -57,38 +55,7 @@ export function HeroCard({ active, mode, headline, grade, controls }: HeroCardPr
               ⌘⇧G
             </span>
           </button>
-          {active && (
-            <div className="snooze">
-              <button
-                type="button"
-                className="btn btn-ghost"
-                aria-expanded={snoozeOpen}
-                aria-haspopup="menu"
-                onClick={() => setSnoozeOpen((open) => !open)}
-              >
-                <Icon name="moon" size={16} />
-                Snooze
-              </button>
-              {snoozeOpen && (
-                <div className="snooze-menu fade-in" role="menu">
-                  {SNOOZE_CHOICES.map((choice) => (
-                    <button
-                      key={choice.label}
-                      type="button"
-                      role="menuitem"
-                      className="snooze-choice"
-                      onClick={() => {
-                        setSnoozeOpen(false);
-                        void controls.snooze(choice.ms);
-                      }}
-                    >
-                      {choice.label}
-                    </button>
-                  ))}
-                </div>
-              )}
-            </div>
-          )}
+          {active && <SnoozeMenu onSnooze={(ms) => void controls.snooze(ms)} />}
         </div>
       </div>
       {grade && (

@@ -31,7 +31,7 @@ function NetworkDetails({ network, events }: { network: NetworkState; events: Ne
 
       <Card className="section-card">
         <div className="card-heading-row">
-          <h3 className="card-heading">Devices</h3>
+          <h2 className="card-heading">Devices</h2>
           <span className="muted-line">Last scanned {relativeTime(network.checked_at)}</span>
         </div>
         {network.devices.length === 0 ? (
@@ -56,7 +56,7 @@ function NetworkDetails({ network, events }: { network: NetworkState; events: Ne
 
       {network.open_ports.length > 0 && (
         <Card className="section-card">
-          <h3 className="card-heading card-heading-spaced">Listening ports</h3>
+          <h2 className="card-heading card-heading-spaced">Listening ports</h2>
           <div className="row-list">
             {network.open_ports.map((p, i) => (
               <div key={`${p.port}-${i}`} className="list-row">
@@ -70,7 +70,7 @@ function NetworkDetails({ network, events }: { network: NetworkState; events: Ne
 
       {events.length > 0 && (
         <Card className="section-card">
-          <h3 className="card-heading card-heading-spaced">Recent activity</h3>
+          <h2 className="card-heading card-heading-spaced">Recent activity</h2>
           <div className="row-list">
             {events.slice(0, 8).map((e, i) => (
               <div key={`${e.ts}-${i}`} className="list-row">

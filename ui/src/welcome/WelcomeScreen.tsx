@@ -33,7 +33,7 @@ export function WelcomeScreen({ onContinue }: { onContinue(): void }) {
   };
 
   return (
-    <div className="first-run">
+    <main className="first-run">
       <div className="card welcome-card fade-up">
         <LogoMark size={56} radius={17} />
         <h1 className="welcome-heading">NORVA</h1>
@@ -70,6 +70,6 @@ export function WelcomeScreen({ onContinue }: { onContinue(): void }) {
           Continue in trial mode
         </button>
       </div>
-    </div>
+    </main>
   );
 }
