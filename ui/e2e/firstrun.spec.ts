@@ -30,6 +30,9 @@ test('onboarding runs from the welcome screen to "Enter NORVA"', async ({ page }
     permissions: { notifications: 'granted', screen: 'prompt', accessibility: 'granted' },
     responses: { machine_check: machineCheck, sentrel_network_scan: network, sentrel_get_network: network },
   });
+  // The page's clock is ours, so the reveal delay below is measured in page time, not in
+  // whatever a loaded machine leaves between two checks.
+  await page.clock.install();
   await page.goto('/');
   await page.getByRole('button', { name: 'Continue in trial mode' }).click();
   await expect(page.getByRole('heading', { name: 'Meet your agent' })).toBeVisible();
@@ -51,18 +54,24 @@ test('onboarding runs from the welcome screen to "Enter NORVA"', async ({ page }
 
   await expect(page.getByRole('heading', { name: 'Accessibility' })).toBeVisible();
   await shot(page, 'onboarding-accessibility-granted');
+  const pausedAt = await page.evaluate(() => Date.now() + 1000);
+  await page.clock.pauseAt(pausedAt);
   await page.getByRole('button', { name: 'Finish setup' }).click();
 
   const enter = page.getByRole('button', { name: 'Enter NORVA' });
   await expect(enter).toBeVisible();
-  const shownAt = Date.now();
+  // The scans answer on the next timer turn; "Enter NORVA" waits 900 ms after that.
+  await page.clock.runFor(1);
   await expect(enter).toBeDisabled();
+  await page.clock.runFor(850);
+  await expect(enter).toBeDisabled();
+  await page.clock.runFor(100);
+  await expect(enter).toBeEnabled();
   await expect(page.locator('.reveal-value').nth(0)).toHaveText('85/100');
   await expect(page.locator('.reveal-value').nth(1)).toHaveText('2');
   await expect(page.locator('.reveal-value').nth(2)).toHaveText('3');
   await shot(page, 'onboarding-reveal');
-  await expect(enter).toBeEnabled();
-  expect(Date.now() - shownAt).toBeGreaterThanOrEqual(600);
+  await page.clock.resume();
   await enter.click();
 
   await expect(page.getByRole('heading', { name: 'Protection is off' })).toBeVisible();
