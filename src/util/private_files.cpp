@@ -40,6 +40,22 @@ Status create_private_directories(const std::filesystem::path& dir) {
   return ok();
 }
 
+Status ensure_private_dir(const std::filesystem::path& dir) {
+  const auto refused = [&](const std::string& why) { return fail(dir.string() + ": " + why); };
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    return refused(std::generic_category().message(errno));
+  }
+  // Whoever made the folder, if not this user, could read or swap what goes into it; a
+  // link in its place could lead anywhere.
+  struct stat info {};
+  if (::lstat(dir.c_str(), &info) != 0) return refused(std::generic_category().message(errno));
+  if (S_ISLNK(info.st_mode)) return refused("is a link");
+  if (!S_ISDIR(info.st_mode)) return refused("is not a folder");
+  if (info.st_uid != ::geteuid()) return refused("belongs to another user");
+  if ((info.st_mode & kGroupAndOthers) != 0) return refused("is open to other users");
+  return ok();
+}
+
 Status restrict_to_owner(const std::filesystem::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {

@@ -20,9 +20,9 @@ std::optional<std::string> non_empty_env(const char* name) {
   return std::string(value);
 }
 
-// A folder named by an XDG variable. The XDG rules make a relative value invalid, to be
-// ignored: taken as it is, it would follow the working folder the program started in.
-std::optional<std::filesystem::path> xdg_folder(const char* name) {
+// A folder named by an environment variable. The XDG rules make a relative value invalid,
+// to be ignored: taken as it is, it would follow the working folder the program started in.
+std::optional<std::filesystem::path> absolute_folder_env(const char* name) {
   auto value = non_empty_env(name);
   if (!value || value->front() != '/') return std::nullopt;
   return std::filesystem::path(*value);
@@ -32,7 +32,7 @@ std::optional<std::filesystem::path> xdg_folder(const char* name) {
 // or an absolute path in quotes.
 std::optional<std::filesystem::path> xdg_download_dir(const std::filesystem::path& home) {
   const std::filesystem::path file =
-      xdg_folder("XDG_CONFIG_HOME").value_or(home / ".config") / "user-dirs.dirs";
+      absolute_folder_env("XDG_CONFIG_HOME").value_or(home / ".config") / "user-dirs.dirs";
   std::ifstream in(file);
   std::string line;
   const std::string key = "XDG_DOWNLOAD_DIR=";
@@ -61,13 +61,19 @@ std::optional<std::filesystem::path> home_dir() {
 }
 
 std::optional<std::filesystem::path> data_dir_base() {
-  if (auto xdg = xdg_folder("XDG_DATA_HOME")) return xdg;
+  if (auto xdg = absolute_folder_env("XDG_DATA_HOME")) return xdg;
   if (auto home = home_dir()) return *home / ".local" / "share";
   return std::nullopt;
 }
 
 std::optional<std::filesystem::path> user_runtime_dir() {
-  return xdg_folder("XDG_RUNTIME_DIR");
+  return absolute_folder_env("XDG_RUNTIME_DIR");
+}
+
+std::filesystem::path private_runtime_dir() {
+  if (auto runtime = user_runtime_dir()) return *runtime / kAppIdentifier;
+  const std::filesystem::path temp = absolute_folder_env("TMPDIR").value_or("/tmp");
+  return temp / (std::string(kAppIdentifier) + "-" + std::to_string(::geteuid()));
 }
 
 std::optional<std::filesystem::path> download_dir() {
