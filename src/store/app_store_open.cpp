@@ -2,12 +2,14 @@
 // opening repeats (added columns, adoption of chat messages older than sessions).
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <string>
 
 #include "store/app_store.h"
 #include "store/settings.h"
 #include "store/sqlite_statement.h"
 #include "util/clock.h"
+#include "util/private_files.h"
 
 namespace sentrel::store {
 
@@ -100,6 +102,19 @@ Status adopt_sessionless_messages(sqlite3* db) {
       sql::execute(db, "UPDATE chat_messages SET session_id = 'legacy' WHERE session_id = ''"));
 }
 
+// The database holds chats, alert summaries and the egress log. SQLite would create it
+// 0644 (less the umask) and gives its journal files the database's own mode, so the file
+// is made 0600 before SQLite opens it; a folder, database or leftover journal from an
+// earlier version is tightened. Failures are ignored: if the file cannot be used, SQLite
+// says so when it opens it.
+void keep_database_private(const std::filesystem::path& dir, const std::filesystem::path& file) {
+  (void)util::restrict_to_owner(dir);
+  (void)util::create_private_file(file);
+  for (const char* side : {"-journal", "-wal", "-shm"}) {
+    (void)util::restrict_to_owner(file.string() + side);
+  }
+}
+
 Status set_up_schema(sqlite3* db) {
   if (auto s = with_label("create alerts: ", sql::execute(db, kCreateAlerts)); !s) return s;
   if (auto s = ensure_column(db, "alerts", "thumb", "TEXT"); !s) return s;
@@ -131,6 +146,7 @@ Result<std::shared_ptr<AppStore>> AppStore::open() {
   const auto dir = config_dir();
   if (!dir) return fail(dir.error());
   const std::string path = (*dir / "sentrel.sqlite3").string();
+  keep_database_private(*dir, path);
 
   sqlite3* db = nullptr;
   // No SQLite-level serialisation: the store's own lock already serialises every use.

@@ -12,7 +12,6 @@
 #include "engine/app_state.h"
 #include "engine/engine_test_support.h"
 #include "engine/protection_state.h"
-#include "fakes/capture_files_lock.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_tools.h"
 #include "fakes/stored_state.h"
@@ -95,7 +94,6 @@ class LoopTest : public ::testing::Test {
   }
   std::size_t checks() { return tools_.calls("osascript").size(); }
 
-  testing::CaptureFilesLock capture_lock_;  // first: held while the others live
   testing::TempHome home_;
   testing::FakeTools tools_;
   testing::RecordingAppHandle app_;

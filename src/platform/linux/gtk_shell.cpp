@@ -319,7 +319,9 @@ std::optional<platform::Image> GtkShell::default_window_icon() {
 }
 
 Status GtkShell::create_tray(platform::TrayConfig tray) {
-  std::filesystem::path dir = g_get_user_runtime_dir();
+  // Not g_get_user_runtime_dir(): GLib takes a relative XDG_RUNTIME_DIR as it is, and the
+  // tray host, another process, would then look for the icon somewhere else.
+  std::filesystem::path dir = platform::user_runtime_dir().value_or(g_get_user_cache_dir());
   dir /= setup_.config.url_scheme;
   return tray_.create(std::move(tray), dir);
 }
