@@ -68,6 +68,7 @@ Result<std::string> chat_stream(platform::AppHandle& app, std::string_view base,
   http::Request request;
   request.method = "POST";
   request.url = service_url(base, "/api/extension/chat?stream=1");
+  request.stream = true;
   request.headers = {{"Authorization", bearer(token)},
                      {"Content-Type", "application/json"},
                      {"Accept", "text/event-stream"}};

@@ -14,6 +14,7 @@ namespace sentrel::http {
 namespace {
 
 constexpr const char* kTooLarge = "response body larger than 10485760 bytes";
+constexpr const char* kLineTooLong = "line of the response longer than 1048576 bytes";
 
 void ensure_curl_initialised() {
   static std::once_flag once;
@@ -31,6 +32,36 @@ std::string_view trim_ows(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
+}
+
+#ifdef SENTREL_TEST_HOOKS
+// Test builds only: a whole number from the environment, when the variable is set.
+std::optional<long> test_setting(const char* name) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return std::nullopt;
+  return std::strtol(text, nullptr, 10);
+}
+#endif
+
+// Tests shorten the limits instead of waiting a minute for each.
+std::chrono::seconds stall_timeout() {
+#ifdef SENTREL_TEST_HOOKS
+  if (const auto seconds = test_setting("SENTREL_TEST_STALL_SECONDS")) {
+    return std::chrono::seconds(*seconds);
+  }
+#endif
+  return kStallTimeout;
+}
+
+std::optional<std::chrono::milliseconds> overall_timeout(const Request& request) {
+  if (request.timeout) return request.timeout;
+  if (request.stream) return std::nullopt;
+#ifdef SENTREL_TEST_HOOKS
+  if (const auto ms = test_setting("SENTREL_TEST_REQUEST_TIMEOUT_MS")) {
+    return std::chrono::milliseconds(*ms);
+  }
+#endif
+  return kRequestTimeout;
 }
 
 }  // namespace
@@ -180,6 +211,14 @@ Result<std::unique_ptr<Transfer>> start(const Request& request,
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kConnectTimeout.count()));
   if (timeout) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout->count()));
+  // Less than a byte a second for the whole stall time ends the transfer; a paused one
+  // (its reader is busy) is not measured.
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stall_timeout().count()));
+  // A peer that vanished without a word (a half-open connection) is noticed.
+  curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl_easy_setopt(easy, CURLOPT_TCP_KEEPIDLE, 30L);
+  curl_easy_setopt(easy, CURLOPT_TCP_KEEPINTVL, 15L);
   // Redirects are followed by send() itself, so that it decides which headers travel.
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
@@ -325,7 +364,14 @@ Result<std::optional<std::string>> Response::read_line_bytes() {
     return std::optional<std::string>(std::move(out));
   };
   for (;;) {
-    if (const auto feed = t.pending.find('\n'); feed != std::string::npos) {
+    const auto feed = t.pending.find('\n');
+    const std::size_t taken = feed == std::string::npos ? t.pending.size() : feed;
+    if (t.line.size() + taken > kMaxLineBytes) {
+      // Ends the body as a broken connection would, before the line can grow further.
+      close();
+      return fail(kLineTooLong);
+    }
+    if (feed != std::string::npos) {
       t.line.append(t.pending, 0, feed);
       t.pending.erase(0, feed + 1);
       return hand_on(true);
@@ -353,9 +399,9 @@ void Response::close() {
 
 Result<Response> send(const Request& request) {
   using Clock = std::chrono::steady_clock;
-  const auto deadline = request.timeout
-                            ? std::optional<Clock::time_point>(Clock::now() + *request.timeout)
-                            : std::nullopt;
+  const auto timeout = overall_timeout(request);
+  const auto deadline =
+      timeout ? std::optional<Clock::time_point>(Clock::now() + *timeout) : std::nullopt;
   Request current = request;
   for (int hop = 0;; ++hop) {
     std::optional<std::chrono::milliseconds> remaining;

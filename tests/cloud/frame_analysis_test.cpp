@@ -131,5 +131,18 @@ TEST(ProxyAnalysis, TransportFailureStillRecordsTheRowAndNeverShowsTheToken) {
   EXPECT_THAT(egress[0].payload, Not(HasSubstr(kToken)));
 }
 
+TEST(ProxyAnalysis, AServiceThatNeverAnswersFailsTheRequest) {
+  testing::ScopedEnv stall("SENTREL_TEST_STALL_SECONDS", "2");
+  FakeService service;
+  Reply silent = Reply::json(200, R"({"verdict":"safe"})");
+  silent.delay = std::chrono::seconds(30);
+  service.on("POST", kPath, silent);
+  RecordingAppHandle app;
+  const auto outcome = analyze(app);
+  ASSERT_TRUE(std::holds_alternative<Failed>(outcome));
+  EXPECT_THAT(std::get<Failed>(outcome).error, StartsWith("proxy request failed: "));
+  EXPECT_EQ(app.events_named("sentrel:egress").size(), 1u);
+}
+
 }  // namespace
 }  // namespace sentrel::analyze
