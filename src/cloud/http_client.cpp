@@ -306,6 +306,51 @@ std::optional<std::string> resolve_location(const std::string& base, const std::
   return out;
 }
 
+// Where an absolute URL leads: scheme, host and port (the scheme's default when none is
+// given).
+struct Origin {
+  std::string scheme;
+  std::string host;
+  std::string port;
+};
+
+std::optional<Origin> origin_of(const std::string& address) {
+  CURLU* url = curl_url();
+  if (url == nullptr) return std::nullopt;
+  std::optional<Origin> out;
+  if (curl_url_set(url, CURLUPART_URL, address.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+    Origin origin;
+    const auto part = [url](CURLUPart which, unsigned flags, std::string& into) {
+      char* text = nullptr;
+      if (curl_url_get(url, which, &text, flags) != CURLUE_OK || text == nullptr) return false;
+      into = text;
+      curl_free(text);
+      return true;
+    };
+    if (part(CURLUPART_SCHEME, 0, origin.scheme) && part(CURLUPART_HOST, 0, origin.host)) {
+      (void)part(CURLUPART_PORT, CURLU_DEFAULT_PORT, origin.port);
+      out = std::move(origin);
+    }
+  }
+  curl_url_cleanup(url);
+  return out;
+}
+
+// Why a redirect to `target` is not followed, or none when it may be. A redirect must not
+// carry a request body, or the request itself, where its caller would not send it.
+std::optional<std::string> redirect_refusal(const Request& request, const std::string& target) {
+  const auto to = origin_of(target);
+  if (!to || !iequals(to->scheme, "https")) return "redirect to a plain http address refused";
+  bool allowed = false;
+  if (request.may_redirect_to) {
+    allowed = request.may_redirect_to(target);
+  } else if (const auto from = origin_of(request.url)) {
+    allowed = iequals(from->host, to->host) && from->port == to->port;
+  }
+  if (!allowed) return "redirect to " + to->host + " refused";
+  return std::nullopt;
+}
+
 // The request for the next hop: never with Authorization (a redirect may lead to another
 // host, port or scheme); 303, and 301/302 after a POST, continue as GET without a body.
 Request next_hop(const Request& previous, int status, std::string url) {
@@ -428,6 +473,7 @@ Result<Response> send(const Request& request) {
         if (hop >= kMaxRedirects) return fail(curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS));
         auto target = resolve_location(current.url, *location);
         if (!target) return fail(curl_easy_strerror(CURLE_URL_MALFORMAT));
+        if (auto refused = redirect_refusal(current, *target)) return fail(std::move(*refused));
         current = next_hop(current, t->status, std::move(*target));
         continue;
       }
@@ -441,6 +487,8 @@ bool probe_online(const std::string& url, std::chrono::milliseconds timeout) {
   request.method = "HEAD";
   request.url = url;
   request.timeout = timeout;
+  // Nothing but a HEAD request travels: any https address may answer for the site.
+  request.may_redirect_to = [](const std::string&) { return true; };
   const auto answer = send(request);
   return answer && answer->status() < 400;
 }

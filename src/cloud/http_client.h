@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,9 @@ struct Request {
   std::optional<std::chrono::milliseconds> timeout;
   // The answer is a stream, read for as long as bytes keep arriving.
   bool stream = false;
+  // Whether a redirect to this absolute https address may be followed. Unset: only to
+  // the request's own host and port. A redirect to anything but https is never followed.
+  std::function<bool(const std::string& url)> may_redirect_to;
 };
 
 // An answer whose status line and headers have arrived. The body is read on demand,
@@ -87,12 +91,12 @@ class Response {
 
 // Sends one request with a client of its own (no connection is shared): 30 s to
 // connect, TCP keep-alive on, kStallTimeout without a received byte and the overall
-// time-out (see Request) end it, at most five redirects are followed, and the
-// Authorization header is never carried to a redirect's target. Answers once the final
-// answer's headers have arrived, whatever its status.
+// time-out (see Request) end it, at most five redirects are followed where the request
+// allows them, and the Authorization header is never carried to a redirect's target.
+// Answers once the final answer's headers have arrived, whatever its status.
 // Error: no answer (name resolution, connection, TLS or transfer failure, a time-out,
-// too many redirects, a header with a line break or NUL), as the client's description;
-// it never holds header values.
+// too many or refused redirects, a header with a line break or NUL), as the client's
+// description; it never holds header values.
 [[nodiscard]] Result<Response> send(const Request& request);
 
 // Whether a HEAD request to `url` gets an answer with a status below 400 within

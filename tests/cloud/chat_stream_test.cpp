@@ -155,6 +155,16 @@ TEST(ChatStream, ABrokenConnectionEndsTheAnswerAsSuccess) {
   EXPECT_THAT(payloads(app, "sentrel:chat-done"), ElementsAre(done("sonnet")));
 }
 
+TEST(ChatStream, TheQuestionNeverFollowsARedirectToPlainHttp) {
+  FakeService service;
+  service.on("POST", kPath, Reply::redirect(308, "http://api.norva.example" + std::string(kPath)));
+  RecordingAppHandle app;
+  EXPECT_EQ(chat_stream(app, kBase, kToken, "s1", kMessages, std::nullopt),
+            fail("chat request failed: redirect to a plain http address refused"));
+  EXPECT_EQ(service.request_count(), 1u);
+  EXPECT_TRUE(app.events_named("sentrel:chat-done").empty());
+}
+
 TEST(ChatStream, ASilentServiceEndsTheRequestOrTheAnswer) {
   testing::ScopedEnv stall("SENTREL_TEST_STALL_SECONDS", "2");
   {
