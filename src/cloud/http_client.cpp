@@ -226,6 +226,7 @@ Result<std::unique_ptr<Transfer>> start(const Request& request,
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
 
+  bool accept_given = false;
   for (const auto& header : request.headers) {
     // A line break would let a value (a token from a sign-in link, say) add headers of
     // its own; the text never repeats the value.
@@ -234,13 +235,20 @@ Result<std::unique_ptr<Transfer>> start(const Request& request,
         header.value.find_first_of(kBreaks) != std::string::npos) {
       return fail("header " + header.name + " refused: line break or NUL in its value");
     }
+    accept_given = accept_given || iequals(header.name, "Accept");
     const std::string line = header.name + ": " + header.value;
     curl_slist* grown = curl_slist_append(t->header_list, line.c_str());
     if (grown == nullptr) return fail("could not start the HTTP client");
     t->header_list = grown;
   }
-  // An empty "Expect:" keeps curl from waiting for "100 Continue" before a large body.
-  if (curl_slist* grown = curl_slist_append(t->header_list, "Expect:")) t->header_list = grown;
+  const auto blank = [&t](const char* header) {
+    if (curl_slist* grown = curl_slist_append(t->header_list, header)) t->header_list = grown;
+  };
+  // An empty "Expect:" keeps curl from waiting for "100 Continue" before a large body,
+  // and an empty "Accept:" drops curl's own "Accept: */*": a request carries only the
+  // headers its caller names.
+  blank("Expect:");
+  if (!accept_given) blank("Accept:");
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->header_list);
 
   if (request.method == "GET") {

@@ -93,6 +93,7 @@ class Response {
 // connect, TCP keep-alive on, kStallTimeout without a received byte and the overall
 // time-out (see Request) end it, at most five redirects are followed where the request
 // allows them, and the Authorization header is never carried to a redirect's target.
+// Only the caller's headers are sent besides Host, User-Agent and the body's length.
 // Answers once the final answer's headers have arrived, whatever its status.
 // Error: no answer (name resolution, connection, TLS or transfer failure, a time-out,
 // too many or refused redirects, a header with a line break or NUL), as the client's
