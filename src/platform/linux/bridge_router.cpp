@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "commands/call_message.h"
 #include "util/json_writer.h"
 
 namespace sentrel::desktop {
@@ -65,7 +66,13 @@ void route_bridge_message(const std::vector<platform::WindowGrant>& grants,
     if (!answered->exchange(true)) answer(std::move(reply));
   };
 
-  nlohmann::json request = nlohmann::json::parse(message, nullptr, false);
+  auto read = commands::read_call_message(message);
+  if (!read) {
+    once(error_reply(read.error().too_deep ? "bridge message " + read.error().text
+                                           : std::string("malformed bridge message")));
+    return;
+  }
+  nlohmann::json& request = read->fields;
   if (!request.is_object() || !request.contains("kind") || !request["kind"].is_string()) {
     once(error_reply("malformed bridge message"));
     return;
@@ -86,6 +93,7 @@ void route_bridge_message(const std::vector<platform::WindowGrant>& grants,
       once(error_reply("arguments of command " + call.name + " must be an object"));
       return;
     }
+    call.args_text = std::move(read->args_text);
     call.window = label;
     call.respond = [once](Result<std::string> result) {
       once(result ? ok_reply(*result) : error_reply(result.error()));
