@@ -130,12 +130,22 @@ TEST_F(BridgeRouter, MalformedMessagesAreRejected) {
 }
 
 TEST(BridgeUrls, OnlyWebAndMailLinksMayBeOpenedFromPages) {
-  for (const char* url : {"https://norva.example/", "HTTP://norva.example", "mailto:a@b.example"}) {
+  for (const char* url :
+       {"https://norva.example/", "HTTP://norva.example", "mailto:a@b.example",
+        "mailto:a@b.example,c@d.example?subject=Hi%20there&body=Line%0Atwo",
+        "MAILTO:a@b.example?CC=c@d.example&Bcc=e@f.example&subject=", "mailto:?subject=x"}) {
     EXPECT_TRUE(is_openable_url(url)) << url;
   }
   for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "norva-sentrel://x?token=a",
                           "x-apple.systempreferences:com.apple", "https:", "https:/x",
                           "mailto:", "ftp://x.example/", "/relative", ""}) {
+    EXPECT_FALSE(is_openable_url(url)) << url;
+  }
+  // Mail links with any other field: some mail clients attach the file a field names.
+  for (const char* url :
+       {"mailto:?attach=/home/u/.ssh/id_rsa", "mailto:a@b.example?subject=x&attachment=/etc/passwd",
+        "mailto:a@b.example?%61ttach=/etc/passwd", "mailto:a@b.example?to=c@d.example",
+        "mailto:a@b.example?subject", "mailto:a@b.example?subject=x&", "mailto:a@b.example?"}) {
     EXPECT_FALSE(is_openable_url(url)) << url;
   }
 }

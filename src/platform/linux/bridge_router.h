@@ -29,7 +29,8 @@ std::string ok_reply(std::string_view result_json);
 std::string error_reply(std::string_view text);
 
 // Whether a page may have this URL opened: http, https or mailto (scheme compared without
-// case). Other schemes (file, custom handlers, javascript, ...) could start programs.
+// case), a mail link with no fields but subject, body, cc and bcc. Other schemes (file,
+// custom handlers, javascript, ...) could start programs.
 bool is_openable_url(std::string_view url);
 
 // Handles one bridge message from the window with this label. The label comes from the
