@@ -65,9 +65,8 @@ Result<std::string> chat_stream(platform::AppHandle& app, std::string_view base,
   if (!auth::is_allowed_proxy(base)) return fail("proxy_url not allowed");
   if (token.empty()) return fail("sign in to use chat");
 
-  http::Request request;
-  request.method = "POST";
-  request.url = service_url(base, "/api/extension/chat?stream=1");
+  http::Request request = service_request("POST", base, "/api/extension/chat?stream=1");
+  request.stream = true;
   request.headers = {{"Authorization", bearer(token)},
                      {"Content-Type", "application/json"},
                      {"Accept", "text/event-stream"}};

@@ -22,7 +22,7 @@ namespace {
 
 Reply run_entry(const CommandEntry& entry, platform::AppHandle& app,
                 const platform::CommandCall& call) {
-  const ArgReader args(call.name, call.args);
+  const ArgReader args(call.name, call.args, call.args_text);
   auto handler = entry.bind(app, args);
   if (!handler) return Result<std::string>(fail(handler.error()));
   // The calling window comes from the shell, never from the page's arguments.

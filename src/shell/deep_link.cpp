@@ -27,8 +27,7 @@ struct VerifiedAccount {
 Result<VerifiedAccount> verify_token(std::string_view base, const std::string& token,
                                      const std::string& link_name) {
   if (!auth::is_allowed_proxy(base)) return fail("proxy_url not allowed");
-  http::Request request;
-  request.url = analyze::service_url(base, "/api/auth/whoami");
+  http::Request request = analyze::service_request("GET", base, "/api/auth/whoami");
   request.headers = {{"Authorization", analyze::bearer(token)}};
   auto answer = http::send(request);
   if (!answer) return fail("whoami request failed: " + answer.error());

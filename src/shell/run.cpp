@@ -32,7 +32,9 @@ int run() {
   auto shell = platform::make_desktop_shell();
   platform::AppHandle& app = shell->handle();
 
-  lib::move_legacy_sign_in(app.keychain());
+  // The move waits on the keychain and on the service; the first window must not, so it
+  // runs beside the rest of start-up. Account reads meanwhile move the file themselves.
+  app.runtime().spawn_blocking([&app] { lib::move_legacy_sign_in(app.keychain()); });
 
   auto store = store::AppStore::open();
   if (!store) {

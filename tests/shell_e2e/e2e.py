@@ -24,6 +24,8 @@ BIN = sys.argv[1]
 APP = os.path.join(BIN, "norva_sentrel_e2e")
 FAKE_SERVICE = os.path.join(BIN, "shell_e2e_fake_service")
 X11_TOOL = os.path.join(BIN, "shell_e2e_x11")
+KEYCHAIN_TOOL = os.path.join(BIN, "shell_e2e_keychain")
+SILENT_SECRET_SERVICE = os.path.join(BIN, "unanswering_secret_service")
 DATA_DIR = os.path.join(os.environ["XDG_DATA_HOME"], "io.norva.sentrel")
 MENU_PATH = "/org/ayatana/NotificationItem/norva_sentrel/Menu"
 BUS_NAME = "io.norva.sentrel"
@@ -356,13 +358,21 @@ ALERTS_TABLE = """CREATE TABLE IF NOT EXISTS alerts (id TEXT PRIMARY KEY, ts INT
     hash_this TEXT NOT NULL, thumb TEXT)"""
 
 
-def scenario_startup_state():
-    """A legacy sign-in file is moved and refreshed before any window exists, and the
-    first status counts the stored alerts."""
-    install_desktop_entries()
+def write_legacy_sign_in():
     os.makedirs(DATA_DIR, exist_ok=True)
     with open(os.path.join(DATA_DIR, "auth.json"), "w") as legacy:
         json.dump({"token": "legacy-token", "email": "old@norva.example", "name": "Old"}, legacy)
+
+
+def keychain_item(account):
+    return run(KEYCHAIN_TOOL, account)
+
+
+def scenario_startup_state():
+    """A legacy sign-in file is moved and refreshed at start-up, and the first status
+    counts the stored alerts."""
+    install_desktop_entries()
+    write_legacy_sign_in()
     connection = sqlite3.connect(os.path.join(DATA_DIR, "sentrel.sqlite3"))
     connection.execute(ALERTS_TABLE)
     for i in range(12):
@@ -381,16 +391,47 @@ def scenario_startup_state():
         check(checks["getAuth"]["ok"] == {"signed_in": True, "email": "old@norva.example",
                                           "name": "Old"}, f"get_auth {checks['getAuth']}")
         check(not os.path.exists(os.path.join(DATA_DIR, "auth.json")), "the legacy file is left")
+        # The move runs beside the windows; its refreshed token ends up in the keychain.
+        wait_for("the refreshed token in the keychain",
+                 lambda: keychain_item("bearer-token") == "refreshed")
     finally:
         app.stop()
-    requests = service.requests()
-    check(requests and requests[0]["target"] == "/api/extension/refresh"
-          and requests[0]["headers"].get("Authorization") == "Bearer legacy-token",
-          f"the refresh did not come first: {[r['target'] for r in requests]}")
-    # The pages' own chat requests, later, carry the refreshed token.
-    later = [r for r in requests[1:] if r["target"].startswith("/api/extension/chat")]
-    check(later and all(r["headers"].get("Authorization") == "Bearer refreshed" for r in later),
-          f"later requests {later}")
+    refreshes = [r for r in service.requests() if r["target"] == "/api/extension/refresh"]
+    check(len(refreshes) == 1
+          and refreshes[0]["headers"].get("Authorization") == "Bearer legacy-token",
+          f"refresh requests {refreshes}")
+
+
+def scenario_silent_keychain():
+    """A Secret Service that never answers (a keyring waiting on its password dialog)
+    costs each keychain call 5 s; the first window must not wait for any of them, the
+    legacy sign-in's move and refresh included."""
+    write_legacy_sign_in()
+    keyring = subprocess.Popen([SILENT_SECRET_SERVICE], stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, text=True)
+    service = None
+    try:
+        check(keyring.stdout.readline().strip() == "ready", "the silent Secret Service did not start")
+        service = FakeService([{"method": "POST", "path": "/api/extension/refresh", "status": 200,
+                                "body": json.dumps({"token": "refreshed"})}])
+        started = time.monotonic()
+        app = App(environment=service.environment)
+        try:
+            mapped_window("main")
+            shown_after = time.monotonic() - started
+            print(f"main window on screen {shown_after:.2f} s after the start", file=sys.stderr)
+            # Before, start-up waited out 5 s for each of five keychain calls of the move.
+            check(shown_after < 12, f"the first window took {shown_after:.1f} s")
+            # The pages' commands answer too: after one unanswered call the keychain
+            # reads as empty at once.
+            app.report("main", "checks")
+        finally:
+            app.stop()
+    finally:
+        keyring.stdin.close()
+        keyring.wait(timeout=30)
+        if service:
+            service.requests()
 
 
 def scenario_deep_link():
