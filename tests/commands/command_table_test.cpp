@@ -40,7 +40,7 @@ std::vector<std::string> fixture_names() {
 std::set<std::string> names_called_in(const std::filesystem::path& source) {
   const std::string text = testing::read_file(source);
   std::set<std::string> names;
-  static const std::regex call(R"((?:callCommand<[^(]*>|invoke)\(\s*'([a-z_]+)')");
+  static const std::regex call(R"((?:(?:callCommand|tryCommand)<[^(]*>|invoke)\(\s*'([a-z_]+)')");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator();
        ++it) {
     names.insert((*it)[1].str());
