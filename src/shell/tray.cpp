@@ -106,7 +106,12 @@ Status on_app_setup(platform::DesktopApp& app) {
       if (auto link = normalize_url(text)) handle_deep_link(app, *link);
     }
   }
-  app.listen(kDeepLinkEvent, [&app](std::string_view payload) { on_deep_link_urls(app, payload); });
+  app.listen(kDeepLinkEvent, [&app](std::string_view payload) {
+    // The user comes back from the browser: the dashboard (perhaps closed meanwhile)
+    // shows the sign-in's outcome.
+    show_and_focus_main(app);
+    on_deep_link_urls(app, payload);
+  });
   phishsim::PhishSimRunner watcher;
   *watcher.running = true;
   watcher.spawn(app);

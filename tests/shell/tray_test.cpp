@@ -151,8 +151,11 @@ TEST(AppSetup, TrayLinksListenerAndClipboardWatcher) {
   EXPECT_EQ(app.recording().events_named("sentrel:auth-error").size(), 1U);
 
   ASSERT_EQ(app.listeners.count(std::string(kDeepLinkEvent)), 1U);
+  EXPECT_TRUE(app.recording().window_calls().empty());
   app.listeners[std::string(kDeepLinkEvent)].front()(R"(["norva-sentrel://auth"])");
   EXPECT_EQ(app.recording().events_named("sentrel:auth-error").size(), 2U);
+  // A later link brings the dashboard forward, where its outcome shows.
+  EXPECT_EQ(app.recording().window_calls(), (Calls{"show:main", "focus:main"}));
 
   for (int i = 0; i < 500 && tools.calls("pbpaste").empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -467,17 +467,40 @@ def scenario_tray():
                         "Quit NORVA Cybersecurity Agent"], f"tray menu {items}")
         click_tray("Settings")
         check(app.report("main", "navigate") == {"page": "settings"}, "settings hook")
+        check(app.alive(), "the application ended")
+    finally:
+        app.stop()
 
-        # Closing the dashboard destroys it; the process, the other windows and the tray
-        # stay.
-        run(X11_TOOL, "close", mapped_window("main"))
-        wait_for("the main window gone", lambda: "main" not in app_windows(), timeout=10)
-        time.sleep(0.5)
-        check(app.alive(), "closing the dashboard ended the process")
-        click_tray("Show Dashboard")
-        click_tray("Settings")
-        time.sleep(0.5)
-        check(app.alive() and "main" not in app_windows(), "a closed dashboard came back")
+
+def close_dashboard(app):
+    """Closes the dashboard as a window manager does; it is hidden, not destroyed."""
+    run(X11_TOOL, "close", mapped_window("main"))
+    wait_for("the dashboard hidden", lambda: unmapped("main"), timeout=30)
+    check(app.alive(), "closing the dashboard ended the process")
+    check("main" in app_windows(), "closing the dashboard destroyed it")
+
+
+def scenario_reopen():
+    """A closed dashboard comes back by every road a user takes, with its page still
+    loaded, and the tray's Quit still ends the application."""
+    install_desktop_entries()
+    app = App()
+    try:
+        app.report("main", "checks")
+        roads = [
+            ("the tray's Show Dashboard", lambda: click_tray("Show Dashboard")),
+            ("a second launch", lambda: check(App().wait_exit() == 0, "a second launch failed")),
+            ("a sign-in link", lambda: run("gio", "open", "norva-sentrel://auth?name=nobody")),
+            ("the tray's Settings", lambda: click_tray("Settings")),
+        ]
+        for road, reopen in roads:
+            close_dashboard(app)
+            reopen()
+            mapped_window("main")
+            check(app.alive(), f"{road} ended the application")
+        check(app.report("main", "navigate") == {"page": "settings"}, "settings hook")
+        loads = [r for r in app.reports() if r["label"] == "main" and r["kind"] == "checks"]
+        check(len(loads) == 1, f"the dashboard's page was loaded again: {loads}")
         click_tray("Quit NORVA Cybersecurity Agent", ends_the_application=True)
         check(app.wait_exit() == 0, "quit did not end with status 0")
     finally:

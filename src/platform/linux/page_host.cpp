@@ -137,6 +137,14 @@ gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decisio
   }
 }
 
+// Closing a window (its close button, a window manager's close) hides it: the page stays
+// loaded with its listeners, and the dashboard can be shown again from the tray, a
+// second launch or a sign-in link. Only the application itself destroys its windows.
+gboolean hide_instead_of_closing(GtkWidget* widget, GdkEvent* /*event*/, gpointer /*data*/) {
+  gtk_widget_hide(widget);
+  return TRUE;
+}
+
 GtkWidget* refuse_new_view(WebKitWebView* /*view*/, WebKitNavigationAction* /*action*/,
                            gpointer /*data*/) {
   return nullptr;
@@ -300,6 +308,7 @@ Status PageHost::create_window(const platform::WindowConfig& config) {
   }
   gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(window->view));
   gtk_widget_show(GTK_WIDGET(window->view));
+  g_signal_connect(widget, "delete-event", G_CALLBACK(hide_instead_of_closing), nullptr);
   window->destroy_handler =
       g_signal_connect(widget, "destroy", G_CALLBACK(PageHost::on_window_destroyed), this);
 

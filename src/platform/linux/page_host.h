@@ -64,7 +64,7 @@ class PageHost {
   // A bridge message (JSON text) from the page of the window with this label.
   using MessageHandler = std::function<void(const std::string& label, const std::string& message,
                                             std::unique_ptr<BridgeReply> reply)>;
-  // Told when a window has been destroyed (closed by the user).
+  // Told when a window has been destroyed (closing one only hides it).
   using DestroyedHandler = std::function<void(const std::string& label)>;
 
   struct Window;  // one window with its view; opaque outside page_host.cpp
