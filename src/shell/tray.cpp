@@ -7,6 +7,7 @@
 #include "commands/quickask.h"
 #include "engine/check_cycle.h"
 #include "monitors/phishsim.h"
+#include "platform/desktop_words.h"
 #include "platform/runtime.h"
 #include "shell/app_config.h"
 #include "shell/deep_link.h"
@@ -37,7 +38,7 @@ void show_and_focus_main(platform::AppHandle& app) {
 std::vector<platform::MenuItem> tray_menu() {
   return {
       {"show_dashboard", "Show Dashboard", false},
-      {"check_now", "Is this real? (\u2318\u21e7G)", false},
+      {"check_now", "Is this real? (" + std::string(platform::words::kCheckShortcut) + ")", false},
       {"settings", "Settings", false},
       {"", "", true},
       {"quit", "Quit " + std::string(kProductName), false},

@@ -11,6 +11,7 @@
 #include "fakes/fake_platform.h"
 #include "fakes/fake_tools.h"
 #include "fakes/temp_home.h"
+#include "platform/desktop_words.h"
 #include "shell/deep_link.h"
 #include "shell/fallback_icon_png.h"
 
@@ -81,7 +82,7 @@ TEST(TraySetup, BuildsTheMenuIconAndTooltip) {
   ASSERT_TRUE(app.tray);
   const std::vector<std::tuple<std::string, std::string, bool>> expected = {
       {"show_dashboard", "Show Dashboard", false},
-      {"check_now", "Is this real? (\u2318\u21e7G)", false},
+      {"check_now", "Is this real? (" + std::string(platform::words::kCheckShortcut) + ")", false},
       {"settings", "Settings", false},
       {"", "", true},
       {"quit", "Quit NORVA Cybersecurity Agent", false},

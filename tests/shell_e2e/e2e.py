@@ -463,7 +463,7 @@ def scenario_tray():
     try:
         app.report("main", "checks")
         items = [label for _, label in wait_for("the tray menu", tray_items)]
-        check(items == ["Show Dashboard", "Is this real? (\u2318\u21e7G)", "Settings", "-",
+        check(items == ["Show Dashboard", "Is this real? (Ctrl+Shift+G)", "Settings", "-",
                         "Quit NORVA Cybersecurity Agent"], f"tray menu {items}")
         click_tray("Settings")
         check(app.report("main", "navigate") == {"page": "settings"}, "settings hook")

@@ -7,6 +7,7 @@ import type { Headline } from './headline';
 import { SNOOZE_CHOICES } from './homeText';
 import { ProtectionSwitch } from './ProtectionSwitch';
 import type { ProtectionControls } from './useProtectionControls';
+import { PLATFORM_WORDS } from '../platformWords';
 
 export interface HeroCardProps {
   active: boolean;
@@ -54,7 +55,7 @@ export function HeroCard({ active, mode, headline, grade, controls }: HeroCardPr
             <Icon name="eye" size={16} />
             Is this real?
             <span className="kbd-hint mono" aria-hidden="true">
-              ⌘⇧G
+              {PLATFORM_WORDS.checkShortcut}
             </span>
           </button>
           {active && (
