@@ -1,30 +1,25 @@
 import { render } from '@testing-library/react';
-import { readFileSync } from 'node:fs';
 import { describe, expect, it, vi } from 'vitest';
+import linuxTable from '../../src/platform/words/linux.json?raw';
+import macosTable from '../../src/platform/words/macos.json?raw';
 import { PERMISSION_STEPS } from './onboarding/onboardingModel';
+import { platformWords } from './platformWords';
 import { installTestBridge } from './test/fakeBridge';
 import { WelcomeScreen } from './welcome/WelcomeScreen';
-
-const table = vi.hoisted(
-  () => (platform: string) =>
-    // Tests run in ui/; the table lies beside the back end's platform code.
-    JSON.parse(readFileSync(`../src/platform/words/${platform}.json`, 'utf8')),
-);
 
 // This file renders the pages as a macOS build of them does.
 vi.mock('./platformWords', async (actual) => {
   const module = await actual<typeof import('./platformWords')>();
-  return { ...module, PLATFORM_WORDS: module.platformWords(table('macos')) };
+  const { default: macos } = await import('../../src/platform/words/macos.json?raw');
+  return { ...module, PLATFORM_WORDS: module.platformWords(JSON.parse(macos)) };
 });
 
-describe('platform words', async () => {
-  const { platformWords } = await import('./platformWords');
-
+describe('platform words', () => {
   it.each([
-    ['linux', { checkShortcut: 'Ctrl+Shift+G', quickAskShortcut: 'Ctrl+Shift+Space', thisComputer: 'computer', screenAccessNeedsRestart: false }],
-    ['macos', { checkShortcut: '⌘⇧G', quickAskShortcut: '⌘⇧Space', thisComputer: 'Mac', screenAccessNeedsRestart: true }],
-  ])('the %s table reads %j', (platform, words) => {
-    expect(platformWords(table(platform))).toEqual(words);
+    ['linux', linuxTable, { checkShortcut: 'Ctrl+Shift+G', quickAskShortcut: 'Ctrl+Shift+Space', thisComputer: 'computer', screenAccessNeedsRestart: false }],
+    ['macos', macosTable, { checkShortcut: '⌘⇧G', quickAskShortcut: '⌘⇧Space', thisComputer: 'Mac', screenAccessNeedsRestart: true }],
+  ])('the %s table reads as expected', (_platform, text, words) => {
+    expect(platformWords(JSON.parse(text))).toEqual(words);
   });
 
   it('a macOS build keeps the macOS texts', () => {
