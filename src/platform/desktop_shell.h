@@ -55,6 +55,9 @@ struct WindowConfig {
   bool skip_taskbar = false;
   bool shadow = true;
   bool transparent = true;
+  // The desktop's translucent material is drawn behind the page (macOS). Where the
+  // desktop has none, such a window gets an opaque background instead.
+  bool window_material = false;
 };
 
 // What a window's page may ask of the shell beyond the application's commands.

@@ -31,6 +31,7 @@ platform::WindowConfig main_window() {
   window.skip_taskbar = false;
   window.shadow = true;
   window.transparent = true;
+  window.window_material = true;
   return window;
 }
 

@@ -507,6 +507,70 @@ def scenario_reopen():
         app.stop()
 
 
+SURFACE = "FAFCFF"  # the pages' light surface colour (ui/src/styles/base.css, opaque)
+
+
+def depth(window):
+    return int(re.search(r"Depth:\s+(\d+)", run("xwininfo", "-id", window)).group(1))
+
+
+def pixel(window, x, y):
+    """The colour of one pixel of the window as the screen shows it, as RRGGBB."""
+    image = os.path.join(os.environ["HOME"], "window.png")
+    run("import", "-silent", "-window", window, image)
+    colour = run("convert", image, "-format", f"%[hex:p{{{x},{y}}}]", "info:").strip()
+    return colour[:6].upper()
+
+
+def shown_windows(app):
+    """Shows the quick-ask panel (its shortcut) and the stop overlay (whose test page
+    shows itself on a link without a token) beside the dashboard."""
+    app.report("overlay", "inline")
+    app.report("quickask", "checks")
+    # The link raises the dashboard too: the panel comes last, so that nothing covers it
+    # on a display without a window manager.
+    run("gio", "open", "norva-sentrel://auth?name=nobody")
+    mapped_window("overlay")
+    run("xdotool", "key", "ctrl+shift+space")
+    return {label: mapped_window(label) for label in ("main", "quickask", "overlay")}
+
+
+def scenario_backgrounds():
+    """Without a compositor every window is opaque in the pages' surface colour (an ARGB
+    window shows black there); with one, the quick-ask panel and the stop overlay turn
+    see-through while the dashboard, which has no window material behind it on Linux,
+    stays opaque. The windows follow the compositor coming and going."""
+    install_desktop_entries()
+    app = App()
+    compositor = None
+    try:
+        windows = shown_windows(app)
+        for label, window in windows.items():
+            check(depth(window) == 24, f"{label} has an ARGB visual without a compositor")
+            # The test pages draw no background of their own: what shows is the window's.
+            wait_for(f"the {label} window's surface colour",
+                     lambda: pixel(window, 300, 40) == SURFACE, timeout=30)
+
+        compositor = subprocess.Popen(["xcompmgr"], stderr=subprocess.DEVNULL)
+        wait_for("see-through panels under the compositor", lambda: all(
+            depth(w) == 32 for label, w in app_windows().items() if label != "main"), timeout=30)
+        check(depth(app_windows()["main"]) == 24, "the dashboard turned see-through")
+        compositor.kill()
+        compositor.wait(timeout=10)
+        compositor = None
+        wait_for("opaque panels again", lambda: all(
+            depth(w) == 24 for w in app_windows().values()), timeout=30)
+        windows = {label: mapped_window(label) for label in ("main", "quickask", "overlay")}
+        for label, window in windows.items():
+            wait_for(f"the {label} window's surface colour again",
+                     lambda: pixel(window, 300, 40) == SURFACE, timeout=30)
+        check(app.alive(), "the application ended")
+    finally:
+        if compositor:
+            compositor.kill()
+        app.stop()
+
+
 def scenario_relaunch():
     install_desktop_entries()
     service = FakeService([{"method": "GET", "path": "/api/auth/whoami", "status": 401, "body": "{}"}])
