@@ -45,6 +45,8 @@ struct WindowConfig {
   std::optional<int> min_height;
   std::optional<int> max_width;
   std::optional<int> max_height;
+  // The height the window takes each time it is shown, whatever it was left at.
+  std::optional<int> height_when_shown;
   bool centered = true;  // otherwise placed at x, y
   int x = 0;
   int y = 0;

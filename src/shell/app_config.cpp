@@ -45,6 +45,9 @@ platform::WindowConfig overlay_window() {
   window.min_width = 400;
   window.min_height = 50;
   window.max_height = 300;  // the width stays unbounded
+  // The stop screen is shown only for a verdict: at its greatest height the page holds
+  // the whole verdict, the recommended action above all, at any width.
+  window.height_when_shown = 300;
   window.centered = false;
   window.x = 420;
   window.y = 8;

@@ -284,10 +284,20 @@ def scenario_windows():
         info = window_info(mapped_window("overlay", timeout=10))
         check(info["title"] == "", f"overlay title {info['title']!r}")
         check((info["x"], info["y"]) == (420, 8), f"overlay position {info}")
-        check((info["width"], info["height"]) == (600, 60), f"overlay size {info}")
+        # Shown, the overlay grows to its greatest height so the verdict reads in full.
+        check((info["width"], info["height"]) == (600, 300), f"overlay size {info}")
         check(info["above"] and info["skip_taskbar"] and info["undecorated"], f"overlay {info}")
         check(info["max"] and info["max"].group(2) == "300", "overlay maximum height")
         check(info["min"] and info["min"].groups() == ("400", "50"), "overlay minimum size")
+        # Made lower and closed, it grows again when it is next shown.
+        overlay = mapped_window("overlay")
+        run("xdotool", "windowsize", overlay, "600", "60")
+        wait_for("the overlay made lower", lambda: window_info(overlay)["height"] == 60, timeout=10)
+        run(X11_TOOL, "close", overlay)
+        wait_for("the overlay hidden", lambda: unmapped("overlay"), timeout=10)
+        run("gio", "open", "norva-sentrel://auth?name=nobody")
+        wait_for("the overlay shown at its greatest height",
+                 lambda: window_info(mapped_window("overlay"))["height"] == 300, timeout=10)
     finally:
         app.stop()
 

@@ -398,9 +398,18 @@ GtkWidget* PageHost::window_widget(std::string_view label) const {
 Status PageHost::show(std::string_view label) {
   Window* window = find(label);
   if (window == nullptr) return missing(label);
-  if (!window->config.centered && !gtk_widget_get_visible(window->widget)) {
-    // A window manager may place a re-mapped window anew; keep the configured place.
-    gtk_window_move(GTK_WINDOW(window->widget), window->config.x, window->config.y);
+  GtkWindow* gtk_window = GTK_WINDOW(window->widget);
+  if (!gtk_widget_get_visible(window->widget)) {
+    if (!window->config.centered) {
+      // A window manager may place a re-mapped window anew; keep the configured place.
+      gtk_window_move(gtk_window, window->config.x, window->config.y);
+    }
+    if (window->config.height_when_shown) {
+      int width = 0;
+      int height = 0;
+      gtk_window_get_size(gtk_window, &width, &height);
+      gtk_window_resize(gtk_window, width, *window->config.height_when_shown);
+    }
   }
   gtk_widget_show(window->widget);
   return ok();
