@@ -142,6 +142,10 @@ class DesktopShell {
   virtual AppHandle& handle() = 0;
   // Registers the two shared objects, once, before run().
   virtual void manage(std::shared_ptr<AppState> state, std::shared_ptr<store::AppStore> store) = 0;
+  // Shows why the application cannot start (already written to standard error) in a
+  // plain error dialog titled `title`, and returns when the user has closed it. Nothing
+  // happens where no display can be opened.
+  virtual void show_startup_failure(std::string_view title, std::string_view message) = 0;
   // Builds the application and runs the event loop until the application ends; answers
   // the process's exit status. A failure to build the application or of the set-up
   // step is written to standard error and answered as a non-zero status.

@@ -333,16 +333,41 @@ def scenario_bridge():
         app.stop()
 
 
+def startup_error_dialog():
+    """The error dialog of a failed start, found by its role."""
+    listed = run("xdotool", "search", "--onlyvisible", "--name", "^NORVA Cybersecurity Agent$",
+                 check_status=False).split()
+    for window in listed:
+        if 'WM_WINDOW_ROLE(STRING) = "startup-error"' in run("xprop", "-id", window, check_status=False):
+            return window
+    return None
+
+
+def check_failed_start(app, status, line):
+    """A failed start says why on standard error and, on the display, in an error dialog
+    that stays until the user closes it; then the process ends with the status."""
+    dialog = wait_for("the start-up error dialog", startup_error_dialog)
+    check(app.alive(), "the process ended under its error dialog")
+    err = app.stderr()
+    check(line in err, f"standard error {err!r}")
+    run(X11_TOOL, "close", dialog)
+    check(app.wait_exit() == status, f"exit status {app.process.returncode}")
+
+
 def scenario_startup_failure():
     os.makedirs(os.path.join(DATA_DIR, "sentrel.sqlite3"))
     app = App()
+    # SQLite cannot open a folder as its database file.
+    check_failed_start(app, 101, "failed to open sentrel alert store: open db: unable to open database file\n")
+    check("main" not in app_windows(), "a window was created")
+
+    # Without a display there is nothing to show: the message and the status only.
+    app = App(environment={"DISPLAY": ""})
     status = app.wait_exit()
     err = app.stderr()
     check(status == 101, f"exit status {status}, standard error {err!r}")
-    # SQLite cannot open a folder as its database file.
     check("failed to open sentrel alert store: open db: unable to open database file\n" in err,
           f"standard error {err!r}")
-    check(not app_windows(), "a window was created")
 
 
 def scenario_setup_failure():
@@ -351,11 +376,7 @@ def scenario_setup_failure():
     with open(os.path.join(os.environ["XDG_RUNTIME_DIR"], "norva-sentrel"), "w") as blocker:
         blocker.write("not a folder")
     app = App()
-    status = app.wait_exit()
-    err = app.stderr()
-    check(status != 0, f"exit status {status}")
-    check(any(line.startswith("Failed to setup app: tray icon: ") for line in err.splitlines()),
-          f"standard error {err!r}")
+    check_failed_start(app, 1, "Failed to setup app: tray icon: ")
 
 
 ALERTS_TABLE = """CREATE TABLE IF NOT EXISTS alerts (id TEXT PRIMARY KEY, ts INTEGER NOT NULL,

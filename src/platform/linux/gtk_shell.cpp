@@ -147,20 +147,40 @@ void GtkShell::start_windows_and_setup() {
       });
   for (const auto& window : config.windows) {
     const Status created = pages_->create_window(window);
-    if (!created) {
-      std::fprintf(stderr, "Failed to setup app: %s\n", created.error().c_str());
-      end_process(1);
-    }
+    if (!created) fail_setup(created.error());
     std::lock_guard lock(windows_mutex_);
     live_windows_.insert(window.label);
   }
   if (setup_.on_setup) {
     const Status set_up = setup_.on_setup(*this);
-    if (!set_up) {
-      std::fprintf(stderr, "Failed to setup app: %s\n", set_up.error().c_str());
-      end_process(1);
-    }
+    if (!set_up) fail_setup(set_up.error());
   }
+}
+
+void GtkShell::fail_setup(const std::string& reason) {
+  const std::string message = "Failed to setup app: " + reason;
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  show_startup_failure(setup_.config.product_name, message);
+  end_process(1);
+}
+
+void GtkShell::show_startup_failure(std::string_view title, std::string_view message) {
+  if (gtk_init_check(nullptr, nullptr) == FALSE) return;
+  const std::string title_text(title);
+  const std::string message_text(message);
+  GtkWidget* dialog =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
+                             "%s could not start", title_text.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", message_text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), title_text.c_str());
+  gtk_window_set_role(GTK_WINDOW(dialog), "startup-error");
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  // Any answer ends it: the Close button, Escape, or the window manager's close.
+  (void)gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  while (gtk_events_pending() != FALSE) gtk_main_iteration();
 }
 
 void GtkShell::on_bridge_message(const std::string& label, const std::string& message,
