@@ -75,6 +75,7 @@ struct AppConfig {
   std::string version;
   std::string identifier;
   std::string url_scheme;             // the scheme of sign-in links routed to the application
+  std::string icon_name;              // the application icon, by its name in the icon theme
   std::vector<WindowConfig> windows;  // created in this order
   // Content security policy directives in order, each "name source source..."; the shell
   // adds the hashes of the inline scripts it serves to script-src.

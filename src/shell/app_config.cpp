@@ -87,6 +87,7 @@ platform::AppConfig app_config() {
   config.version = std::string(kAppVersion);
   config.identifier = std::string(kAppIdentifier);
   config.url_scheme = std::string(kUrlScheme);
+  config.icon_name = "norva-sentrel";
   config.windows = {main_window(), overlay_window(), quickask_window()};
   config.content_security_policy = {
       "default-src 'self'",

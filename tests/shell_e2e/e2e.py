@@ -602,6 +602,42 @@ def scenario_backgrounds():
         app.stop()
 
 
+ICON_SIZES = [16, 24, 32, 48, 64, 128, 256, 512]
+
+
+def same_pixels(first, second):
+    """Whether two image files hold the same pixels (ImageMagick's count of differences)."""
+    result = subprocess.run(["compare", "-metric", "AE", first, second, "null:"],
+                            capture_output=True, text=True, timeout=60)
+    return result.returncode == 0 and result.stderr.strip() == "0"
+
+
+def scenario_icons():
+    """The application's icon is on every window, in the tray and in the desktop entry."""
+    install_desktop_entries()
+    theme = os.path.join(os.path.dirname(BIN), "share", "icons", "hicolor")
+    with open(os.path.join(BIN, "norva_sentrel_e2e.desktop")) as entry:
+        icon = re.search(r"^Icon=(.+)$", entry.read(), re.MULTILINE)
+    check(icon and os.path.isfile(icon.group(1)), f"desktop entry icon {icon and icon.group(1)}")
+    app = App()
+    try:
+        app.report("main", "checks")
+        app.report("quickask", "checks")
+        app.report("overlay", "inline")
+        for label, window in app_windows().items():
+            props = run("xprop", "-id", window, "_NET_WM_ICON")
+            sizes = sorted({int(n) for n in re.findall(r"Icon \((\d+) x \1\)", props)})
+            # GTK hands the window manager the sizes up to 128 px.
+            check(sizes == [size for size in ICON_SIZES if size <= 128],
+                  f"{label} window icon sizes {sizes}")
+        tray_icon = os.path.join(os.environ["XDG_RUNTIME_DIR"], "norva-sentrel", "norva-sentrel-tray.png")
+        wait_for("the tray icon", lambda: os.path.exists(tray_icon))
+        check(same_pixels(tray_icon, os.path.join(theme, "32x32", "apps", "norva-sentrel.png")),
+              "the tray does not show the application icon")
+    finally:
+        app.stop()
+
+
 def scenario_relaunch():
     install_desktop_entries()
     service = FakeService([{"method": "GET", "path": "/api/auth/whoami", "status": 401, "body": "{}"}])

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "platform/linux/app_icon.h"
 #include "platform/linux/asset_server.h"
 #include "platform/linux/bridge_router.h"
 #include "platform/linux/embedded_assets.h"
@@ -84,6 +86,7 @@ int GtkShell::run(platform::ShellSetup setup) {
 
 void GtkShell::on_startup(GApplication* /*application*/, void* self) {
   auto* shell = static_cast<GtkShell*>(self);
+  use_application_icon(shell->setup_.config.icon_name);
   if (shell->setup_.on_shortcut) {
     shell->shortcuts_.bind(shell->setup_.shortcuts, [shell](const platform::Shortcut& shortcut,
                                                             platform::ShortcutState state) {
@@ -325,7 +328,15 @@ Result<platform::Image> GtkShell::decode_image(std::string_view bytes) {
 std::optional<platform::Image> GtkShell::default_window_icon() {
   GList* icons = gtk_window_get_default_icon_list();
   if (icons == nullptr) return std::nullopt;
+  // Of the sizes the windows have, the one nearest to what the tray draws.
   auto* pixbuf = GDK_PIXBUF(icons->data);
+  for (GList* item = icons; item != nullptr; item = item->next) {
+    auto* candidate = GDK_PIXBUF(item->data);
+    if (std::abs(gdk_pixbuf_get_width(candidate) - kTrayIconSize) <
+        std::abs(gdk_pixbuf_get_width(pixbuf) - kTrayIconSize)) {
+      pixbuf = candidate;
+    }
+  }
   gchar* buffer = nullptr;
   gsize size = 0;
   std::optional<platform::Image> image;
