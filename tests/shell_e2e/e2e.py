@@ -115,13 +115,13 @@ STARTED = []
 
 
 class App:
-    def __init__(self, arguments=(), environment=None):
+    def __init__(self, arguments=(), environment=None, executable=APP):
         STARTED.append(self)
         self.out_path = os.path.join(os.environ["HOME"], f"app-{time.monotonic_ns()}.out")
         self.err_path = self.out_path + ".err"
         env = dict(os.environ)
         env.update(environment or {})
-        self.process = subprocess.Popen([APP, *arguments], env=env, cwd=os.environ["HOME"],
+        self.process = subprocess.Popen([executable, *arguments], env=env, cwd=os.environ["HOME"],
                                         stdout=open(self.out_path, "w"),
                                         stderr=open(self.err_path, "w"))
 
@@ -634,6 +634,62 @@ def scenario_icons():
         wait_for("the tray icon", lambda: os.path.exists(tray_icon))
         check(same_pixels(tray_icon, os.path.join(theme, "32x32", "apps", "norva-sentrel.png")),
               "the tray does not show the application icon")
+    finally:
+        app.stop()
+
+
+def stand_in_names():
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "macos-stand-ins")
+    return sorted(os.listdir(source))
+
+
+def scenario_installed():
+    """`cmake --install` lays the program out as a desktop expects, and the installed
+    program finds its side program and the stand-ins there."""
+    prefix = tempfile.mkdtemp(prefix="install-", dir=os.environ["HOME"])
+    build = os.path.dirname(BIN)
+    run("cmake", "--install", build, "--prefix", prefix)
+    # (the cache of link handlers appears where update-desktop-database is installed)
+    files = sorted(os.path.relpath(os.path.join(d, f), prefix)
+                   for d, _, names in os.walk(prefix) for f in names if f != "mimeinfo.cache")
+    expected = (["bin/norva_sentrel", "libexec/norva-sentrel/quillfen",
+                 "share/applications/norva-sentrel.desktop",
+                 "share/icons/hicolor/scalable/apps/norva-sentrel.svg"]
+                + [f"libexec/norva-sentrel/macos-tools/{name}" for name in stand_in_names()]
+                + [f"share/icons/hicolor/{n}x{n}/apps/norva-sentrel.png" for n in ICON_SIZES])
+    check(files == sorted(expected), f"installed files {files}")
+    for program in ["bin/norva_sentrel", "libexec/norva-sentrel/quillfen"] + [
+            f"libexec/norva-sentrel/macos-tools/{name}" for name in stand_in_names()]:
+        check(os.access(os.path.join(prefix, program), os.X_OK), f"{program} is not executable")
+    with open(os.path.join(prefix, "share/applications/norva-sentrel.desktop")) as entry:
+        text = entry.read()
+    for line in (f"Exec={prefix}/bin/norva_sentrel %u", "Icon=norva-sentrel",
+                 "MimeType=x-scheme-handler/norva-sentrel;"):
+        check(line in text.splitlines(), f"desktop entry lacks {line!r}: {text!r}")
+
+    # The installed program starts.
+    app = App(executable=os.path.join(prefix, "bin", "norva_sentrel"))
+    try:
+        mapped_window("main")
+        check(app.alive(), "the installed program ended")
+    finally:
+        app.stop()
+
+    # The test build of the program, installed the same way, runs the side program and
+    # the stand-ins from there.
+    run("cmake", "--install", build, "--prefix", prefix, "--component", "sentrel_e2e")
+    install_desktop_entries()
+    app = App(executable=os.path.join(prefix, "bin", "norva_sentrel_e2e"),
+              environment=service_environment_unreachable())
+    try:
+        app.report("main", "checks")
+        run("gio", "open", "norva-sentrel://auth?name=nobody")
+        found = app.report("main", "side-programs", timeout=60)
+        # quillfen ran (and its inventory was read); only the service is out of reach.
+        check(found["scan"].get("error", "").startswith("exposure catalog unavailable: "),
+              f"scan {found['scan']}")
+        check(found["filevault"] in ("FileVault is On.", "FileVault is Off."),
+              f"the fdesetup stand-in did not run: {found['filevault']}")
     finally:
         app.stop()
 

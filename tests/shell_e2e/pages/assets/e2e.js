@@ -37,6 +37,14 @@
     report('event', { name: 'sentrel:auth-changed', payload }));
   bridge.listen('sentrel:auth-error', async (payload) => {
     await report('event', { name: 'sentrel:auth-error', payload });
+    if (label === 'main' && payload.reason.startsWith('Sign-in link was missing')) {
+      // The install test: whether the side program and the stand-ins were found shows in
+      // the supply-chain scan and in what the machine check's first tool printed.
+      const scan = await attempt(() => bridge.invoke('sentrel_supplychain_scan'));
+      const machine = await attempt(() => bridge.invoke('machine_check'));
+      const filevault = machine.ok ? machine.ok.checks.find((c) => c.id === 'filevault').value : machine;
+      report('side-programs', { scan, filevault });
+    }
     if (label === 'main' && payload.reason.startsWith("We couldn't verify")) {
       // The relaunch test: the flag must survive the restart in local storage.
       localStorage.setItem('e2e-relaunched', '1');
