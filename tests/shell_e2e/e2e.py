@@ -469,18 +469,19 @@ def service_environment_unreachable():
 def scenario_launch_link():
     install_desktop_entries()
     service = FakeService([
-        {"method": "GET", "path": "/api/auth/whoami", "status": 200, "delay_ms": 1500,
+        {"method": "GET", "path": "/api/auth/whoami", "status": 200,
          "body": json.dumps({"email": "bo@norva.example"})},
         {"method": "POST", "path": "/api/extension/refresh", "status": 500, "body": "{}"},
     ])
     app = App(arguments=["norva-sentrel://auth?token=launch-token&name=Bo+From+Link"],
               environment=service.environment)
     try:
-        changed = app.event("main", "sentrel:auth-changed")
+        # The sign-in may end before the page listens for its event: wait for the state.
+        auth = app.report("main", "auth", lambda data: data.get("ok", {}).get("signed_in"))
         # The service's answer has no name: the link's name is kept; the refresh failed,
         # so the link's own token is stored.
-        check(changed == {"signed_in": True, "email": "bo@norva.example", "name": "Bo From Link"},
-              f"auth-changed {changed}")
+        check(auth["ok"] == {"signed_in": True, "email": "bo@norva.example", "name": "Bo From Link"},
+              f"signed in as {auth}")
     finally:
         app.stop()
     # (The pages' reports are chat messages, which now go to the service too.)
