@@ -540,10 +540,15 @@ def scenario_reopen():
 
 
 SURFACE = "FAFCFF"  # the pages' light surface colour (ui/src/styles/base.css, opaque)
+# A clear point of each window's test page that no other window covers.
+PROBE = {"main": (300, 800), "quickask": (300, 40), "overlay": (300, 40)}
 
 
 def depth(window):
-    return int(re.search(r"Depth:\s+(\d+)", run("xwininfo", "-id", window)).group(1))
+    """The window's colour depth: 32 for an ARGB visual; 0 for a window that is gone
+    (a visual change replaces a window)."""
+    found = re.search(r"Depth:\s+(\d+)", run("xwininfo", "-id", window, check_status=False))
+    return int(found.group(1)) if found else 0
 
 
 def pixel(window, x, y):
@@ -581,7 +586,7 @@ def scenario_backgrounds():
             check(depth(window) == 24, f"{label} has an ARGB visual without a compositor")
             # The test pages draw no background of their own: what shows is the window's.
             wait_for(f"the {label} window's surface colour",
-                     lambda: pixel(window, 300, 40) == SURFACE, timeout=30)
+                     lambda: pixel(window, *PROBE[label]) == SURFACE, timeout=30)
 
         compositor = subprocess.Popen(["xcompmgr"], stderr=subprocess.DEVNULL)
         wait_for("see-through panels under the compositor", lambda: all(
@@ -595,7 +600,7 @@ def scenario_backgrounds():
         windows = {label: mapped_window(label) for label in ("main", "quickask", "overlay")}
         for label, window in windows.items():
             wait_for(f"the {label} window's surface colour again",
-                     lambda: pixel(window, 300, 40) == SURFACE, timeout=30)
+                     lambda: pixel(window, *PROBE[label]) == SURFACE, timeout=30)
         check(app.alive(), "the application ended")
     finally:
         if compositor:
