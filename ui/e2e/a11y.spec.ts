@@ -41,6 +41,8 @@ test('the first-run screens pass axe', async ({ page }) => {
 });
 
 test('the dashboard pages pass axe', async ({ page }) => {
+  // Eight full axe runs: a loaded two-core machine needs more than the usual time.
+  test.slow();
   await skipFirstRun(page);
   await withFakeBridge(page, { auth: signedInAuth, responses });
   await page.goto('/');
