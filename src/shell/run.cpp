@@ -38,7 +38,11 @@ int run() {
 
   auto store = store::AppStore::open();
   if (!store) {
-    std::fprintf(stderr, "failed to open sentrel alert store: %s\n", store.error().c_str());
+    const std::string message = "failed to open sentrel alert store: " + store.error();
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+    // A user who started the program from a menu sees no standard error.
+    shell->show_startup_failure(lib::kProductName, message);
     return 101;
   }
 

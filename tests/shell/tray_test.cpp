@@ -11,6 +11,7 @@
 #include "fakes/fake_platform.h"
 #include "fakes/fake_tools.h"
 #include "fakes/temp_home.h"
+#include "platform/desktop_words.h"
 #include "shell/deep_link.h"
 #include "shell/fallback_icon_png.h"
 
@@ -81,7 +82,7 @@ TEST(TraySetup, BuildsTheMenuIconAndTooltip) {
   ASSERT_TRUE(app.tray);
   const std::vector<std::tuple<std::string, std::string, bool>> expected = {
       {"show_dashboard", "Show Dashboard", false},
-      {"check_now", "Is this real? (\u2318\u21e7G)", false},
+      {"check_now", "Is this real? (" + std::string(platform::words::kCheckShortcut) + ")", false},
       {"settings", "Settings", false},
       {"", "", true},
       {"quit", "Quit NORVA Cybersecurity Agent", false},
@@ -151,8 +152,11 @@ TEST(AppSetup, TrayLinksListenerAndClipboardWatcher) {
   EXPECT_EQ(app.recording().events_named("sentrel:auth-error").size(), 1U);
 
   ASSERT_EQ(app.listeners.count(std::string(kDeepLinkEvent)), 1U);
+  EXPECT_TRUE(app.recording().window_calls().empty());
   app.listeners[std::string(kDeepLinkEvent)].front()(R"(["norva-sentrel://auth"])");
   EXPECT_EQ(app.recording().events_named("sentrel:auth-error").size(), 2U);
+  // A later link brings the dashboard forward, where its outcome shows.
+  EXPECT_EQ(app.recording().window_calls(), (Calls{"show:main", "focus:main"}));
 
   for (int i = 0; i < 500 && tools.calls("pbpaste").empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -79,15 +79,16 @@ test('onboarding runs from the welcome screen to "Enter NORVA"', async ({ page }
   expect(await page.evaluate(() => localStorage.getItem('norva-sentrel-onboarded'))).toBe('1');
 });
 
-test('a granted Screen Recording step offers a restart', async ({ page }) => {
-  await withFakeBridge(page, { permissions: { notifications: 'granted', screen: 'granted' }, responses: { sentrel_relaunch: null } });
+test('a granted Screen Recording step goes on without a restart, which X11 never needs', async ({ page }) => {
+  await withFakeBridge(page, { permissions: { notifications: 'granted', screen: 'granted' } });
   await page.addInitScript(() => localStorage.setItem('norva-sentrel-trial-continued', '1'));
   await page.goto('/');
   await page.getByRole('button', { name: 'Get started' }).click();
   await page.getByRole('button', { name: 'Next' }).click();
-  await expect(page.getByText('A restart is needed for screen access to take effect.')).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'Screen Recording' })).toBeVisible();
   await shot(page, 'onboarding-screen-granted');
-  await page.getByRole('button', { name: 'Restart now' }).click();
-  await expect.poll(() => fakeCalls(page, 'sentrel_relaunch')).toHaveLength(1);
-  expect(await page.evaluate(() => localStorage.getItem('norva-sentrel-onboarded'))).toBeNull();
+  await expect(page.getByText(/restart/i)).toHaveCount(0);
+  await page.getByRole('button', { name: 'Next' }).click();
+  await expect(page.getByRole('heading', { name: 'Accessibility' })).toBeVisible();
+  await expect(page.getByText("Used only to label what you're looking at — never to control your computer.")).toBeVisible();
 });

@@ -1,5 +1,7 @@
 // Back-end answers for the scripted bridge, shaped as the real commands answer.
-const now = Date.now();
+/** When the fixtures were made: their times lie so long before it. */
+export const fixtureTime = Date.now();
+const now = fixtureTime;
 const min = 60_000;
 
 export const signedInAuth = { signed_in: true, email: 'ada@example.com', name: 'Ada Lovelace' };

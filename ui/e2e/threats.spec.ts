@@ -1,13 +1,16 @@
 import { expect, test } from '@playwright/test';
 import { fakeCalls, shot, skipFirstRun, toast, withFakeBridge } from './helpers';
-import { alerts } from './fixtures';
+import { alerts, fixtureTime } from './fixtures';
+
+/** The alerts as of now: the fixtures may have been made minutes before a test runs. */
+const recentAlerts = () => alerts.map((alert) => ({ ...alert, ts: alert.ts + (Date.now() - fixtureTime) }));
 
 test.beforeEach(async ({ page }) => {
   await skipFirstRun(page);
 });
 
 test('the Threats page filters, opens the detail sheet and reports a false positive', async ({ page }) => {
-  await withFakeBridge(page, { responses: { sentrel_get_alerts: alerts, sentrel_report_false_positive: null } });
+  await withFakeBridge(page, { responses: { sentrel_get_alerts: recentAlerts(), sentrel_report_false_positive: null } });
   await page.goto('/#page=threats');
   const rows = page.locator('.threat-row');
   await expect(rows).toHaveCount(3);

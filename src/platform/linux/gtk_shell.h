@@ -42,6 +42,7 @@ class GtkShell final : public platform::DesktopShell, public platform::DesktopAp
   platform::AppHandle& handle() override { return *this; }
   void manage(std::shared_ptr<AppState> state, std::shared_ptr<store::AppStore> store) override;
   int run(platform::ShellSetup setup) override;
+  void show_startup_failure(std::string_view title, std::string_view message) override;
 
   // --- AppHandle
   void emit(std::string_view event, std::string_view payload_json) override;
@@ -85,6 +86,7 @@ class GtkShell final : public platform::DesktopShell, public platform::DesktopAp
                          std::unique_ptr<BridgeReply> reply);
   void deliver_shell_event(const std::string& event, const std::string& payload);
   [[noreturn]] void end_process(int code);
+  [[noreturn]] void fail_setup(const std::string& reason);
   void release_bus_name();
 
   X11Permissions permissions_;

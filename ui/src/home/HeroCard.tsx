@@ -6,6 +6,7 @@ import type { Headline } from './headline';
 import { ProtectionSwitch } from './ProtectionSwitch';
 import { SnoozeMenu } from './SnoozeMenu';
 import type { ProtectionControls } from './useProtectionControls';
+import { PLATFORM_WORDS } from '../platformWords';
 
 export interface HeroCardProps {
   active: boolean;
@@ -52,7 +53,7 @@ export function HeroCard({ active, mode, headline, grade, controls }: HeroCardPr
             <Icon name="eye" size={16} />
             Is this real?
             <span className="kbd-hint mono" aria-hidden="true">
-              ⌘⇧G
+              {PLATFORM_WORDS.checkShortcut}
             </span>
           </button>
           {active && <SnoozeMenu onSnooze={(ms) => void controls.snooze(ms)} />}

@@ -11,6 +11,7 @@ import { useScan } from '../hooks/useScan';
 import { useUiStore } from '../state/uiStore';
 import type { NetworkEvent, NetworkState } from '../types';
 import { severityColor, statusCards } from './networkText';
+import { PLATFORM_WORDS } from '../platformWords';
 
 function NetworkDetails({ network, events }: { network: NetworkState; events: NetworkEvent[] }) {
   return (
@@ -119,7 +120,7 @@ export function NetworkView() {
           <EmptyState
             icon="wifi"
             title="No network scan yet"
-            body="Run a scan to see every device on your network, your DNS integrity, Wi-Fi security, and what your Mac is exposing."
+            body={`Run a scan to see every device on your network, your DNS integrity, Wi-Fi security, and what your ${PLATFORM_WORDS.thisComputer} is exposing.`}
             action={
               <button type="button" className="btn btn-accent" disabled={scanning} onClick={scan}>
                 Scan my network

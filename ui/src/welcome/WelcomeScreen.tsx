@@ -5,6 +5,7 @@ import { Icon } from '../components/Icon';
 import { LogoMark } from '../components/LogoMark';
 import { SERVICE_DOMAIN } from '../defaults';
 import type { AuthError } from '../types';
+import { PLATFORM_WORDS } from '../platformWords';
 
 type Phase = 'idle' | 'waiting' | 'error';
 
@@ -38,7 +39,7 @@ export function WelcomeScreen({ onContinue }: { onContinue(): void }) {
         <LogoMark size={56} radius={17} />
         <h1 className="welcome-heading">NORVA</h1>
         <p className="welcome-line">
-          Your AI cybersecurity agent for this Mac. Sign in with your {SERVICE_DOMAIN} account to turn on real-time protection.
+          Your AI cybersecurity agent for this {PLATFORM_WORDS.thisComputer}. Sign in with your {SERVICE_DOMAIN} account to turn on real-time protection.
         </p>
         {phase === 'waiting' ? (
           <div className="card-inner welcome-waiting" role="status">
