@@ -1,5 +1,10 @@
 #include "engine/links.h"
 
+#include <string.h>
+
+#include <array>
+#include <optional>
+
 #include "platform/platform_constants.h"
 #include "util/unicode.h"
 #include "util/utf8.h"
@@ -8,58 +13,52 @@ namespace sentrel::engine {
 
 namespace {
 
-// Length in bytes of the valid UTF-8 sequence at `i`, with its code point.
-std::size_t decode_at(std::string_view text, std::size_t i, char32_t* code_point) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  if (lead < 0x80) {
-    *code_point = lead;
-    return 1;
-  }
-  std::size_t length = 2;
-  char32_t value = lead & 0x1F;
-  if (lead >= 0xF0) {
-    length = 4;
-    value = lead & 0x07;
-  } else if (lead >= 0xE0) {
-    length = 3;
-    value = lead & 0x0F;
-  }
-  for (std::size_t k = 1; k < length; ++k) value = (value << 6) | (byte(i + k) & 0x3F);
-  *code_point = value;
-  return length;
+// Which ASCII characters end a link: white space, the apostrophe, the double quote,
+// "<" and ">". Taken from the same White_Space test that longer characters use.
+const std::array<bool, 128>& ascii_ends_link() {
+  static const std::array<bool, 128> table = [] {
+    std::array<bool, 128> ends{};
+    for (char32_t c = 0; c < 128; ++c) ends[c] = util::is_white_space(c);
+    for (const char c : {'\'', '"', '<', '>'}) ends[static_cast<std::size_t>(c)] = true;
+    return ends;
+  }();
+  return table;
 }
 
-bool ends_link(char32_t c) {
-  switch (c) {
-    case '\'':
-    case '"':
-    case '<':
-    case '>':
-      return true;
-    default:
-      return util::is_white_space(c);
-  }
-}
-
-// Where the link body starting at `start` ends (== start when it is empty).
-std::size_t body_end(std::string_view text, std::size_t start) {
+// Where the link body starting at `start` ends (== start when it is empty), or nothing
+// when the body reaches a byte that is not valid UTF-8.
+std::optional<std::size_t> body_end(std::string_view text, std::size_t start,
+                                    const std::array<bool, 128>& ends) {
   std::size_t at = start;
   while (at < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+      if (ends[byte]) break;
+      ++at;
+      continue;
+    }
     char32_t c = 0;
-    const std::size_t length = decode_at(text, at, &c);
-    if (ends_link(c)) break;
-    at += length;
+    const int length = util::decode_sequence(text, at, &c);
+    if (length < 0) return std::nullopt;
+    if (util::is_white_space(c)) break;
+    at += static_cast<std::size_t>(length);
   }
   return at;
 }
 
-std::vector<std::string> scan(std::string_view text) {
+// The links of `text`, or nothing when a link body holds bytes that are not valid UTF-8
+// (the caller then scans the text with those bytes replaced). Invalid bytes elsewhere do
+// not matter: they never stand for "http", for a character that ends a link, or for a
+// part of a link, and replacing them moves no ASCII byte.
+std::optional<std::vector<std::string>> scan(std::string_view text) {
+  const std::array<bool, 128>& ends = ascii_ends_link();
   std::vector<std::string> links;
+  const char* const begin = text.data();
   std::size_t from = 0;
-  while (true) {
-    const std::size_t at = text.find("http", from);
-    if (at == std::string_view::npos) break;
+  while (from < text.size()) {
+    const void* found = memmem(begin + from, text.size() - from, "http", 4);
+    if (found == nullptr) break;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - begin);
     const std::string_view rest = text.substr(at + 4);
     std::size_t body = 0;
     if (rest.starts_with("s://")) {
@@ -70,15 +69,16 @@ std::vector<std::string> scan(std::string_view text) {
       from = at + 1;
       continue;
     }
+    const std::optional<std::size_t> end = body_end(text, body, ends);
+    if (!end) return std::nullopt;
     // An empty body fails both alternatives: "http" is then followed by "s" or by "://"
     // with nothing linkable after it.
-    const std::size_t end = body_end(text, body);
-    if (end == body) {
+    if (*end == body) {
       from = at + 1;
       continue;
     }
-    links.emplace_back(text.substr(at, end - at));
-    from = end;
+    links.emplace_back(text.substr(at, *end - at));
+    from = *end;
   }
   return links;
 }
@@ -86,9 +86,8 @@ std::vector<std::string> scan(std::string_view text) {
 }  // namespace
 
 std::vector<std::string> extract_links(std::string_view text) {
-  if (util::is_valid_utf8(text)) return scan(text);
-  const std::string valid = util::decode_lossy(text);
-  return scan(valid);
+  if (auto links = scan(text)) return std::move(*links);
+  return std::move(*scan(util::decode_lossy(text)));
 }
 
 std::string read_clipboard(platform::ProcessRunner& processes) {

@@ -43,6 +43,10 @@ TEST(Links, InvalidBytesReadAsReplacementCharacters) {
                           "b c"),
             (Links{"https://a\xef\xbf\xbd"
                    "b"}));
+  // Outside a link an invalid byte changes nothing, also right before or after one.
+  EXPECT_EQ(extract_links("\xe2https://a.example\xc3 x\xff http://b\xf0\x9f"),
+            (Links{"https://a.example\xef\xbf\xbd", "http://b\xef\xbf\xbd"}));
+  EXPECT_EQ(extract_links("\xfe\xfehttps://a.example \xc0"), (Links{"https://a.example"}));
 }
 
 }  // namespace
