@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace sentrel::json {
 
@@ -65,6 +64,8 @@ void append_escaped(std::string& out, std::string_view text);
 // else the shortest round-trip digits in plain notation for decimal exponents
 // -5..15 (always with a fraction part) and scientific notation otherwise (1e-7, 1.25e+20).
 std::string format_double(double number);
+// format_double's text appended to `out`.
+void append_double(std::string& out, double number);
 
 // Compact text of a generic value with object keys in ascending byte order and the
 // record number forms.
