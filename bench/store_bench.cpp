@@ -127,11 +127,10 @@ BENCHMARK(BM_VerdictCompactJson);
 void BM_AlertHashInput(benchmark::State& state) {
   const Verdict v = typical_verdict();
   for (auto _ : state) {
-    std::string hash = sentrel::util::sha256_hex(kPrevHash + sentrel::store::to_json(v));
-    sentrel::json::Writer evidence;
-    evidence.value(v.evidence);
+    std::string hash = sentrel::util::sha256_hex(sentrel::store::to_json_after(kPrevHash, v));
+    std::string evidence = sentrel::store::to_json(v.evidence);
     benchmark::DoNotOptimize(hash);
-    benchmark::DoNotOptimize(evidence.str());
+    benchmark::DoNotOptimize(evidence);
   }
 }
 BENCHMARK(BM_AlertHashInput);
@@ -255,16 +254,21 @@ BENCHMARK(BM_AlertHashInputReference);
 
 // ---------------------------------------------------------------- appending an alert
 
-// Argument: alerts already stored.
+// Argument: alerts already stored. The store is opened after they are written, as at a
+// start of the application with that history.
 void BM_InsertAlert(benchmark::State& state) {
   ScratchHome home;
-  auto opened = AppStore::open();
-  if (!opened) {
-    state.SkipWithError(opened.error().c_str());
+  if (auto created = AppStore::open(); !created) {  // creates the schema
+    state.SkipWithError(created.error().c_str());
     return;
   }
   if (!prefill_alerts(RawConnection(home.database()), state.range(0))) {
     state.SkipWithError("prefill failed");
+    return;
+  }
+  auto opened = AppStore::open();
+  if (!opened) {
+    state.SkipWithError(opened.error().c_str());
     return;
   }
   Verdict v = typical_verdict();

@@ -1,8 +1,10 @@
 #include "util/json_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <system_error>
 
@@ -19,6 +21,19 @@ constexpr std::array<bool, 256> kNeedsEscape = [] {
   table['\\'] = true;
   return table;
 }();
+
+// Whether one of the eight bytes of `word` may need an escape: never false when one does
+// (a control below U+0020, a double quote or a backslash), rarely true when none does.
+bool may_need_escape(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  const auto below = [](std::uint64_t bytes, unsigned char limit) {
+    return (bytes - kOnes * limit) & ~bytes & kHighs;
+  };
+  const std::uint64_t quotes = word ^ (kOnes * '"');
+  const std::uint64_t backslashes = word ^ (kOnes * '\\');
+  return (below(word, 0x20) | below(quotes, 1) | below(backslashes, 1)) != 0;
+}
 
 void append_escape(std::string& out, unsigned char byte) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -63,13 +78,27 @@ void append_integer(std::string& out, Integer number) {
 void append_escaped(std::string& out, std::string_view text) {
   out.push_back('"');
   // Runs of bytes that need no escape (nearly all of a text) are copied in one append.
+  // They are found eight bytes at a time; a word that holds a byte to escape (or seems
+  // to) is looked at byte by byte.
   std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (!kNeedsEscape[byte]) continue;
-    out.append(text.data() + run, i - run);
-    append_escape(out, byte);
-    run = i + 1;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text.size() - at >= sizeof(std::uint64_t)) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + at, sizeof word);
+      if (!may_need_escape(word)) {
+        at += sizeof word;
+        continue;
+      }
+    }
+    const std::size_t word_end = std::min(text.size(), at + sizeof(std::uint64_t));
+    for (; at < word_end; ++at) {
+      const auto byte = static_cast<unsigned char>(text[at]);
+      if (!kNeedsEscape[byte]) continue;
+      out.append(text.data() + run, at - run);
+      append_escape(out, byte);
+      run = at + 1;
+    }
   }
   out.append(text.data() + run, text.size() - run);
   out.push_back('"');
@@ -147,44 +176,68 @@ void Writer::newline_and_indent(std::size_t depth) {
   out_.append(depth * 2, ' ');
 }
 
+constexpr std::size_t kShallowLevels = 64;
+
+void Writer::open_level() {
+  if (depth_ < kShallowLevels) {
+    shallow_empty_ |= std::uint64_t{1} << depth_;
+  } else {
+    deep_empty_.push_back(true);
+  }
+  ++depth_;
+}
+
+bool Writer::close_level() {
+  --depth_;
+  if (depth_ < kShallowLevels) return ((shallow_empty_ >> depth_) & 1) != 0;
+  const bool was_empty = deep_empty_.back();
+  deep_empty_.pop_back();
+  return was_empty;
+}
+
 void Writer::before_value() {
   if (after_key_) {
     after_key_ = false;
     return;
   }
-  if (levels_.empty()) return;
-  Level& level = levels_.back();
-  if (!level.empty) out_.push_back(',');
-  level.empty = false;
-  if (style_ == Style::kPretty) newline_and_indent(levels_.size());
+  if (depth_ == 0) return;
+  const std::size_t level = depth_ - 1;
+  bool was_empty = false;
+  if (level < kShallowLevels) {
+    was_empty = ((shallow_empty_ >> level) & 1) != 0;
+    shallow_empty_ &= ~(std::uint64_t{1} << level);
+  } else {
+    was_empty = deep_empty_.back();
+    deep_empty_.back() = false;
+  }
+  if (!was_empty) out_.push_back(',');
+  if (style_ == Style::kPretty) newline_and_indent(depth_);
 }
 
 Writer& Writer::begin_object() {
   before_value();
   out_.push_back('{');
-  levels_.push_back({true});
+  open_level();
   return *this;
 }
 
 Writer& Writer::begin_array() {
   before_value();
   out_.push_back('[');
-  levels_.push_back({false});
+  open_level();
   return *this;
 }
 
 Writer& Writer::end_object() {
-  const bool was_empty = levels_.back().empty;
-  levels_.pop_back();
-  if (style_ == Style::kPretty && !was_empty) newline_and_indent(levels_.size());
+  const bool was_empty = close_level();
+  if (style_ == Style::kPretty && !was_empty) newline_and_indent(depth_);
   out_.push_back('}');
   return *this;
 }
 
 Writer& Writer::end_array() {
-  const bool was_empty = levels_.back().empty;
-  levels_.pop_back();
-  if (style_ == Style::kPretty && !was_empty) newline_and_indent(levels_.size());
+  const bool was_empty = close_level();
+  if (style_ == Style::kPretty && !was_empty) newline_and_indent(depth_);
   out_.push_back(']');
   return *this;
 }

@@ -16,6 +16,11 @@ class Writer {
  public:
   enum class Style { kCompact, kPretty };
   explicit Writer(Style style = Style::kCompact) : style_(style) {}
+  // Writes after `prefix`, into its buffer; room for `capacity` bytes in all is made at once.
+  Writer(Style style, std::string prefix, std::size_t capacity)
+      : style_(style), out_(std::move(prefix)) {
+    out_.reserve(capacity);
+  }
 
   Writer& begin_object();
   Writer& end_object();
@@ -43,16 +48,19 @@ class Writer {
   [[nodiscard]] std::string take() { return std::move(out_); }
 
  private:
-  struct Level {
-    bool is_object;
-    bool empty = true;
-  };
   void before_value();
   void newline_and_indent(std::size_t depth);
+  void open_level();
+  // Closes the innermost level; whether it held nothing.
+  bool close_level();
 
   Style style_;
   std::string out_;
-  std::vector<Level> levels_;
+  // Whether each open object or array is still empty, innermost last: the first 64
+  // levels as bits, so writing a record allocates nothing for them, deeper ones apart.
+  std::size_t depth_ = 0;
+  std::uint64_t shallow_empty_ = 0;
+  std::vector<bool> deep_empty_;
   bool after_key_ = false;
 };
 
