@@ -8,6 +8,7 @@
 #include "platform/platform_constants.h"
 #include "util/unicode.h"
 #include "util/utf8.h"
+#include "util/word_bytes.h"
 
 namespace sentrel::engine {
 
@@ -25,12 +26,30 @@ const std::array<bool, 128>& ascii_ends_link() {
   return table;
 }
 
+// Whether one of the eight bytes of `word` may end a link or start a longer character:
+// never false when one does.
+bool may_end_link(std::uint64_t word) {
+  return util::any_byte_below(word, 0x21) || util::any_byte_above_ascii(word) ||
+         util::any_byte_is(word, '\'') || util::any_byte_is(word, '"') ||
+         util::any_byte_is(word, '<') || util::any_byte_is(word, '>');
+}
+
 // Where the link body starting at `start` ends (== start when it is empty), or nothing
 // when the body reaches a byte that is not valid UTF-8.
 std::optional<std::size_t> body_end(std::string_view text, std::size_t start,
                                     const std::array<bool, 128>& ends) {
   std::size_t at = start;
+  std::size_t checked_until = start;  // bytes before this are taken one at a time
   while (at < text.size()) {
+    // Eight bytes at a time while none of them can end the link or needs decoding.
+    if (at >= checked_until) {
+      if (text.size() - at >= sizeof(std::uint64_t) &&
+          !may_end_link(util::load_word(text.data() + at))) {
+        at += sizeof(std::uint64_t);
+        continue;
+      }
+      checked_until = at + sizeof(std::uint64_t);
+    }
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte < 0x80) {
       if (ends[byte]) break;

@@ -4,9 +4,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <system_error>
+
+#include "util/word_bytes.h"
 
 namespace sentrel::json {
 
@@ -23,16 +24,10 @@ constexpr std::array<bool, 256> kNeedsEscape = [] {
 }();
 
 // Whether one of the eight bytes of `word` may need an escape: never false when one does
-// (a control below U+0020, a double quote or a backslash), rarely true when none does.
+// (a control below U+0020, a double quote or a backslash).
 bool may_need_escape(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighs = 0x8080808080808080;
-  const auto below = [](std::uint64_t bytes, unsigned char limit) {
-    return (bytes - kOnes * limit) & ~bytes & kHighs;
-  };
-  const std::uint64_t quotes = word ^ (kOnes * '"');
-  const std::uint64_t backslashes = word ^ (kOnes * '\\');
-  return (below(word, 0x20) | below(quotes, 1) | below(backslashes, 1)) != 0;
+  return util::any_byte_below(word, 0x20) || util::any_byte_is(word, '"') ||
+         util::any_byte_is(word, '\\');
 }
 
 void append_escape(std::string& out, unsigned char byte) {
@@ -83,13 +78,10 @@ void append_escaped(std::string& out, std::string_view text) {
   std::size_t run = 0;
   std::size_t at = 0;
   while (at < text.size()) {
-    if (text.size() - at >= sizeof(std::uint64_t)) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, text.data() + at, sizeof word);
-      if (!may_need_escape(word)) {
-        at += sizeof word;
-        continue;
-      }
+    if (text.size() - at >= sizeof(std::uint64_t) &&
+        !may_need_escape(util::load_word(text.data() + at))) {
+      at += sizeof(std::uint64_t);
+      continue;
     }
     const std::size_t word_end = std::min(text.size(), at + sizeof(std::uint64_t));
     for (; at < word_end; ++at) {

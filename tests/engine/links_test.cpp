@@ -38,6 +38,19 @@ TEST(Links, FindsEveryLinkUpToTheFirstStopCharacter) {
   for (const auto& c : cases) EXPECT_EQ(extract_links(c.text), c.links) << c.text;
 }
 
+TEST(Links, EndsAtTheStopCharacterWhereverItStands) {
+  // A long body (read several bytes at a time) cut at every place by each kind of stop.
+  const std::string body = "example.com/a-long/path?with=query&and#fragment";
+  for (const std::string stop :
+       {" ", "\t", "\n", "\"", "'", "<", ">", "\xc2\xa0", "\xe3\x80\x80"}) {
+    for (std::size_t at = 1; at <= body.size(); ++at) {
+      const std::string link = "https://" + body.substr(0, at);
+      EXPECT_EQ(extract_links(link + stop + body.substr(at)), Links{link})
+          << at << " " << static_cast<int>(static_cast<unsigned char>(stop[0]));
+    }
+  }
+}
+
 TEST(Links, InvalidBytesReadAsReplacementCharacters) {
   EXPECT_EQ(extract_links("https://a\xff"
                           "b c"),
