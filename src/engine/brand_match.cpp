@@ -79,15 +79,6 @@ constexpr std::uint32_t threshold_of(std::string_view brand) {
 struct BrandCounts {
   std::array<BrandSet, 4> slices{};
 
-  // Every brand's number is `value`.
-  static constexpr BrandCounts all(std::uint32_t value) {
-    BrandCounts counts;
-    for (std::size_t i = 0; i < counts.slices.size(); ++i) {
-      counts.slices[i] = ((value >> i) & 1) != 0 ? ~BrandSet{0} : 0;
-    }
-    return counts;
-  }
-
   // Adds one to the number of each brand in `brands`.
   constexpr void increment(BrandSet brands) {
     BrandSet carry = brands;
@@ -125,12 +116,9 @@ struct BrandTables {
   std::array<std::uint64_t, BRANDS.size()> letters{};
   // By letter-set bit: the brands holding a character of that bit.
   std::array<BrandSet, 64> holding{};
-  BrandSet short_brands = 0;
-  // Per brand: how many of its letter-set bits a text must share for at most its
-  // threshold of them to be missing from the text.
-  BrandCounts shared_needed;
-  // By number: that number for every brand.
-  std::array<BrandCounts, 16> every_brand{};
+  // By the number of bits in a text's letter set: per brand, how many bits the text must
+  // share with it so that at most the brand's threshold of bits is unshared on each side.
+  std::array<BrandCounts, kLongestEditLabel + 1> shared_floor{};
 };
 
 constexpr BrandTables make_tables() {
@@ -150,16 +138,16 @@ constexpr BrandTables make_tables() {
       tables.letters[b] |= letter;
       tables.holding[static_cast<std::size_t>(std::countr_zero(letter))] |= bit(b);
     }
-    if (threshold_of(brand) == 1) tables.short_brands |= bit(b);
-    const auto needed =
-        static_cast<std::uint32_t>(std::popcount(tables.letters[b])) - threshold_of(brand);
-    for (std::uint32_t i = 0; i < needed; ++i) tables.shared_needed.increment(bit(b));
+    const std::uint32_t threshold = threshold_of(brand);
+    const auto brand_bits = static_cast<std::uint32_t>(std::popcount(tables.letters[b]));
+    for (std::uint32_t distinct = 0; distinct <= kLongestEditLabel; ++distinct) {
+      const std::uint32_t floor =
+          std::max(brand_bits - threshold, distinct > threshold ? distinct - threshold : 0);
+      for (std::uint32_t i = 0; i < floor; ++i) tables.shared_floor[distinct].increment(bit(b));
+    }
   }
   for (std::size_t length = 0; length <= kLongestEditLabel; ++length) {
     tables.crowded_reach[length] = std::popcount(tables.within_reach[length]) > 8;
-  }
-  for (std::uint32_t value = 0; value < tables.every_brand.size(); ++value) {
-    tables.every_brand[value] = BrandCounts::all(value);
   }
   return tables;
 }
@@ -234,14 +222,7 @@ BrandSet beyond_letter_bound_all(std::uint64_t letters, std::uint32_t distinct) 
   for (std::uint64_t rest = letters; rest != 0; rest &= rest - 1) {
     shared.increment(kTables.holding[static_cast<std::size_t>(std::countr_zero(rest))]);
   }
-  const auto text_side_within = [&](std::uint32_t threshold) {
-    return distinct <= threshold ? ~BrandSet{0}
-                                 : shared.at_least(kTables.every_brand[distinct - threshold]);
-  };
-  const BrandSet within =
-      shared.at_least(kTables.shared_needed) & ((text_side_within(1) & kTables.short_brands) |
-                                                (text_side_within(2) & ~kTables.short_brands));
-  return ~within;
+  return ~shared.at_least(kTables.shared_floor[distinct]);
 }
 
 // A label prepared for Myers' bit-parallel edit distance: for each character index the
@@ -350,15 +331,15 @@ BrandSet near_brands(std::string_view label, std::string_view norm, bool norm_di
   candidates &= kTables.within_reach[text_side.length()];
   if (candidates == 0) return 0;
   const BrandSet text_reach = text_side.letter_reach(candidates);
-  std::optional<EditSide> norm_side;
-  BrandSet norm_reach = 0;
-  if (norm_differs) norm_reach = norm_side.emplace(norm).letter_reach(candidates);
+  // An empty side when the normalisation is the label itself: it reaches no brand.
+  EditSide norm_side(norm_differs ? norm : std::string_view());
+  const BrandSet norm_reach = norm_differs ? norm_side.letter_reach(candidates) : 0;
 
   BrandSet found = 0;
   for (BrandSet rest = text_reach | norm_reach; rest != 0; rest &= rest - 1) {
     const auto b = static_cast<std::size_t>(std::countr_zero(rest));
     std::uint32_t edits = (text_reach & bit(b)) != 0 ? text_side.distance(b) : UINT32_MAX;
-    if ((norm_reach & bit(b)) != 0) edits = std::min(edits, norm_side->distance(b));
+    if ((norm_reach & bit(b)) != 0) edits = std::min(edits, norm_side.distance(b));
     if (edits >= 1 && edits <= threshold_of(BRANDS[b])) found |= bit(b);
   }
   return found;
