@@ -111,6 +111,20 @@ bool prefill_alerts(const RawConnection& db, std::int64_t rows) {
                  "printf('%064d', i - 1), printf('%064d', i), NULL FROM n");
 }
 
+// Creates the store's schema in `home` and writes `rows` alerts through a second
+// connection. False, with the benchmark skipped, when that fails.
+bool store_with_alerts(benchmark::State& state, const ScratchHome& home, std::int64_t rows) {
+  if (auto created = AppStore::open(); !created) {
+    state.SkipWithError(created.error().c_str());
+    return false;
+  }
+  if (!prefill_alerts(RawConnection(home.database()), rows)) {
+    state.SkipWithError("prefill failed");
+    return false;
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------- alert hash input
 
 void BM_VerdictCompactJson(benchmark::State& state) {
@@ -258,14 +272,7 @@ BENCHMARK(BM_AlertHashInputReference);
 // start of the application with that history.
 void BM_InsertAlert(benchmark::State& state) {
   ScratchHome home;
-  if (auto created = AppStore::open(); !created) {  // creates the schema
-    state.SkipWithError(created.error().c_str());
-    return;
-  }
-  if (!prefill_alerts(RawConnection(home.database()), state.range(0))) {
-    state.SkipWithError("prefill failed");
-    return;
-  }
+  if (!store_with_alerts(state, home, state.range(0))) return;
   auto opened = AppStore::open();
   if (!opened) {
     state.SkipWithError(opened.error().c_str());
@@ -291,15 +298,8 @@ BENCHMARK(BM_InsertAlert)->Arg(0)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kM
 // on a connection with the store's settings. No hashing, no chain tip.
 void BM_RawPreparedInsert(benchmark::State& state) {
   ScratchHome home;
-  if (auto opened = AppStore::open(); !opened) {  // creates the schema
-    state.SkipWithError(opened.error().c_str());
-    return;
-  }
+  if (!store_with_alerts(state, home, state.range(0))) return;
   const RawConnection db(home.database());
-  if (!prefill_alerts(db, state.range(0))) {
-    state.SkipWithError("prefill failed");
-    return;
-  }
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db.get(),
                      "INSERT OR REPLACE INTO alerts (id, ts, verdict, confidence, category, "
@@ -351,15 +351,8 @@ BENCHMARK(BM_RawPreparedInsert)->Arg(0)->Arg(10'000)->Arg(100'000)->Unit(benchma
 // index, so the lookup reads every row.
 void BM_ChainTipLookup(benchmark::State& state) {
   ScratchHome home;
-  if (auto opened = AppStore::open(); !opened) {
-    state.SkipWithError(opened.error().c_str());
-    return;
-  }
+  if (!store_with_alerts(state, home, state.range(0))) return;
   const RawConnection db(home.database());
-  if (!prefill_alerts(db, state.range(0))) {
-    state.SkipWithError("prefill failed");
-    return;
-  }
   sqlite3_stmt* lookup = nullptr;
   sqlite3_prepare_v2(db.get(), "SELECT hash_this FROM alerts ORDER BY ts DESC, rowid DESC LIMIT 1",
                      -1, &lookup, nullptr);
@@ -380,9 +373,10 @@ BENCHMARK(BM_ChainTipLookup)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchm
 // The 50 newest of `range(0)` stored alerts (the Threats page's default list).
 void BM_RecentAlerts(benchmark::State& state) {
   ScratchHome home;
+  if (!store_with_alerts(state, home, state.range(0))) return;
   auto opened = AppStore::open();
-  if (!opened || !prefill_alerts(RawConnection(home.database()), state.range(0))) {
-    state.SkipWithError("set-up failed");
+  if (!opened) {
+    state.SkipWithError(opened.error().c_str());
     return;
   }
   for (auto _ : state) {

@@ -1,14 +1,13 @@
 // The link screening's rules as first written: one label/brand pair at a time, with up
-// to two edit-distance tables per pair. Kept unchanged as the oracle that the faster
-// screening in src/engine/prefilter.cpp must match finding for finding.
+// to two full edit distances per pair. Kept as the oracle that the faster screening in
+// src/engine/prefilter.cpp must match finding for finding; it shares only the separately
+// tested helpers (levenshtein, normalize_lookalikes, word_boundary_contains) with it.
 #include "fakes/prefilter_reference.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <numeric>
 
 #include "util/unicode.h"
-#include "util/utf8.h"
 
 namespace sentrel::testing::reference_prefilter {
 
@@ -19,9 +18,6 @@ using prefilter::SUSPICIOUS_TLDS;
 using prefilter::SuspiciousTld;
 
 namespace {
-
-std::string normalize_lookalikes(std::string_view text);
-bool word_boundary_contains(std::string_view haystack, std::string_view needle);
 
 constexpr std::string_view kHigh = "high";
 constexpr std::string_view kMedium = "medium";
@@ -91,62 +87,18 @@ std::vector<std::string_view> split_dots(std::string_view text) {
   }
 }
 
-// Levenshtein distance of `a` and `b` with two reused rows of scratch space. Once every
-// entry of a row exceeds `bound` the distance can only be larger, so some value above
-// `bound` is answered early.
-std::uint32_t distance(std::u32string_view a, std::u32string_view b, std::uint32_t bound,
-                       std::vector<std::uint32_t>& rows) {
-  if (a == b) return 0;
-  if (a.empty()) return static_cast<std::uint32_t>(b.size());
-  if (b.empty()) return static_cast<std::uint32_t>(a.size());
-  const std::size_t width = b.size() + 1;
-  rows.resize(2 * width);
-  std::uint32_t* previous = rows.data();
-  std::uint32_t* current = rows.data() + width;
-  std::iota(previous, previous + width, 0U);
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    current[0] = static_cast<std::uint32_t>(i + 1);
-    std::uint32_t row_min = current[0];
-    for (std::size_t j = 0; j < b.size(); ++j) {
-      const std::uint32_t substitute = previous[j] + (a[i] == b[j] ? 0U : 1U);
-      current[j + 1] = std::min({previous[j + 1] + 1, current[j] + 1, substitute});
-      row_min = std::min(row_min, current[j + 1]);
-    }
-    if (row_min > bound) return bound + 1;
-    std::swap(previous, current);
-  }
-  return previous[b.size()];
-}
-
-std::u32string_view view(const std::vector<char32_t>& points) {
-  return {points.data(), points.size()};
-}
-
-// The brands as code points, made once.
-const std::vector<std::u32string>& brand_points() {
-  static const std::vector<std::u32string> points = [] {
-    std::vector<std::u32string> out;
-    for (const std::string_view brand : BRANDS) out.emplace_back(brand.begin(), brand.end());
-    return out;
-  }();
-  return points;
-}
-
-// A label of the host with what the brand tests need, computed once per context string.
+// A label of the host with its look-alike normalisation.
 struct Label {
   std::string_view text;
   std::string norm;
-  std::vector<char32_t> text_points;
-  std::vector<char32_t> norm_points;
 };
 
 bool brand_found(std::string_view label, std::string_view brand, bool short_brand) {
-  return short_brand ? word_boundary_contains(label, brand)
+  return short_brand ? prefilter::word_boundary_contains(label, brand)
                      : label.find(brand) != std::string_view::npos;
 }
 
-bool label_hits(const Label& label, std::string_view brand, std::u32string_view brand_chars,
-                std::vector<std::uint32_t>& scratch) {
+bool label_hits(const Label& label, std::string_view brand) {
   const bool short_brand = brand.size() < 5;
   if (brand_found(label.text, brand, short_brand)) return true;
   if (label.norm != label.text && brand_found(label.norm, brand, short_brand)) return true;
@@ -154,10 +106,8 @@ bool label_hits(const Label& label, std::string_view brand, std::u32string_view 
   const std::size_t shorter = std::min(label.text.size(), brand.size());
   if (longer - shorter >= 3) return false;
   const std::uint32_t threshold = short_brand ? 1 : 2;
-  std::uint32_t edits = distance(view(label.text_points), brand_chars, threshold, scratch);
-  if (label.norm != label.text) {
-    edits = std::min(edits, distance(view(label.norm_points), brand_chars, threshold, scratch));
-  }
+  std::uint32_t edits = prefilter::levenshtein(label.text, brand);
+  if (label.norm != label.text) edits = std::min(edits, prefilter::levenshtein(label.norm, brand));
   return edits >= 1 && edits <= threshold;
 }
 
@@ -175,18 +125,14 @@ void check_brands(std::string_view host, PrefilterResult& result) {
   std::vector<Label> labels;
   for (const std::string_view part : split_dots(host)) {
     if (part.empty()) continue;
-    Label label{part, normalize_lookalikes(part), util::code_points(part), {}};
-    label.norm_points = util::code_points(label.norm);
-    labels.push_back(std::move(label));
+    labels.push_back({part, prefilter::normalize_lookalikes(part)});
   }
 
-  std::vector<std::uint32_t> scratch;
-  for (std::size_t b = 0; b < BRANDS.size(); ++b) {
-    const std::string_view brand = BRANDS[b];
+  for (const std::string_view brand : BRANDS) {
     if (reg_label == brand) continue;
     for (const Label& label : labels) {
       if (label.text == brand) continue;
-      if (label_hits(label, brand, brand_points()[b], scratch)) {
+      if (label_hits(label, brand)) {
         add(result, "brand_impersonation", kHigh,
             with_placeholder("Domain looks like an impersonation of \"{}\".", brand));
         break;
@@ -202,52 +148,6 @@ bool is_dotted_quad(std::string_view host) {
     return !part.empty() &&
            std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
   });
-}
-
-std::string normalize_lookalikes(std::string_view text) {
-  std::string out(text);
-  // Only ASCII bytes change, so multi-byte characters pass through untouched.
-  for (char& c : out) {
-    switch (c) {
-      case '0':
-        c = 'o';
-        break;
-      case '1':
-      case '!':
-      case '|':
-        c = 'l';
-        break;
-      case '3':
-        c = 'e';
-        break;
-      case '$':
-        c = 's';
-        break;
-      case '@':
-        c = 'a';
-        break;
-      default:
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return out;
-}
-
-bool word_boundary_contains(std::string_view haystack, std::string_view needle) {
-  const auto is_boundary = [](char c) { return c == '-' || c == '.' || c == '_'; };
-  std::size_t from = 0;
-  while (from <= haystack.size()) {
-    const std::size_t at = haystack.find(needle, from);
-    if (at == std::string_view::npos) return false;
-    const std::size_t end = at + needle.size();
-    const bool before_ok = at == 0 || is_boundary(haystack[at - 1]);
-    const bool after_ok = end == haystack.size() || is_boundary(haystack[end]);
-    if (before_ok && after_ok) return true;
-    // Stepping one byte is the same as one character here: a needle that begins with a
-    // lead byte can never match at a continuation byte.
-    from = at + 1;
-  }
-  return false;
 }
 
 }  // namespace
