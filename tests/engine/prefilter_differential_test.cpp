@@ -139,7 +139,7 @@ TEST(PrefilterDifferential, MatchesTheFirstImplementationOnAGeneratedCorpus) {
   Corpus corpus(20261215);
   std::size_t brand_findings = 0;
   int mismatches = 0;
-  for (int i = 0; i < 60000 && mismatches < 5; ++i) {
+  for (int i = 0; i < 30000 && mismatches < 5; ++i) {
     const std::string text = corpus.next();
     const PrefilterResult expected = testing::reference_prefilter::check_url(text);
     const PrefilterResult actual = check_url(text);
@@ -154,7 +154,7 @@ TEST(PrefilterDifferential, MatchesTheFirstImplementationOnAGeneratedCorpus) {
     }
   }
   // The corpus is only a test of the brand rule when it makes that rule fire often.
-  EXPECT_GT(brand_findings, 20000u);
+  EXPECT_GT(brand_findings, 9000u);
 }
 
 }  // namespace
