@@ -19,6 +19,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "store/app_store.h"
 #include "store/records.h"
@@ -89,16 +90,27 @@ class RawConnection {
     }
     sqlite3_busy_timeout(db_, 5000);
   }
-  ~RawConnection() { sqlite3_close_v2(db_); }
+  ~RawConnection() {
+    for (sqlite3_stmt* statement : statements_) sqlite3_finalize(statement);
+    sqlite3_close_v2(db_);
+  }
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;
   [[nodiscard]] sqlite3* get() const { return db_; }
   [[nodiscard]] bool exec(const std::string& sql) const {
     return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
   }
+  // A statement kept until the connection closes.
+  [[nodiscard]] sqlite3_stmt* prepare(const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+    statements_.push_back(statement);
+    return statement;
+  }
 
  private:
   sqlite3* db_ = nullptr;
+  std::vector<sqlite3_stmt*> statements_;
 };
 
 // `rows` alerts in one transaction, with increasing times below the benchmark's own.
@@ -299,14 +311,11 @@ BENCHMARK(BM_InsertAlert)->Arg(0)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kM
 void BM_RawPreparedInsert(benchmark::State& state) {
   ScratchHome home;
   if (!store_with_alerts(state, home, state.range(0))) return;
-  const RawConnection db(home.database());
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db.get(),
-                     "INSERT OR REPLACE INTO alerts (id, ts, verdict, confidence, category, "
-                     "summary, recommended_action, evidence, intervene, source, engine, model, "
-                     "acted, hash_prev, hash_this, thumb) VALUES "
-                     "(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16)",
-                     -1, &insert, nullptr);
+  RawConnection db(home.database());
+  sqlite3_stmt* const insert = db.prepare(
+      "INSERT OR REPLACE INTO alerts (id, ts, verdict, confidence, category, summary, "
+      "recommended_action, evidence, intervene, source, engine, model, acted, hash_prev, "
+      "hash_this, thumb) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16)");
   const Verdict v = typical_verdict();
   const std::string evidence = [&] {
     sentrel::json::Writer writer;
@@ -342,7 +351,6 @@ void BM_RawPreparedInsert(benchmark::State& state) {
     }
     sqlite3_reset(insert);
   }
-  sqlite3_finalize(insert);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RawPreparedInsert)->Arg(0)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
@@ -352,10 +360,9 @@ BENCHMARK(BM_RawPreparedInsert)->Arg(0)->Arg(10'000)->Arg(100'000)->Unit(benchma
 void BM_ChainTipLookup(benchmark::State& state) {
   ScratchHome home;
   if (!store_with_alerts(state, home, state.range(0))) return;
-  const RawConnection db(home.database());
-  sqlite3_stmt* lookup = nullptr;
-  sqlite3_prepare_v2(db.get(), "SELECT hash_this FROM alerts ORDER BY ts DESC, rowid DESC LIMIT 1",
-                     -1, &lookup, nullptr);
+  RawConnection db(home.database());
+  sqlite3_stmt* const lookup =
+      db.prepare("SELECT hash_this FROM alerts ORDER BY ts DESC, rowid DESC LIMIT 1");
   for (auto _ : state) {
     if (sqlite3_step(lookup) != SQLITE_ROW) {
       state.SkipWithError("no tip");
@@ -364,7 +371,6 @@ void BM_ChainTipLookup(benchmark::State& state) {
     benchmark::DoNotOptimize(sqlite3_column_text(lookup, 0));
     sqlite3_reset(lookup);
   }
-  sqlite3_finalize(lookup);
 }
 BENCHMARK(BM_ChainTipLookup)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 

@@ -65,39 +65,48 @@ std::optional<std::size_t> body_end(std::string_view text, std::size_t start,
   return at;
 }
 
+// Where the link whose "://" stands at `colon` starts: at "https" or "http" right before
+// it, not before `from`; nothing when neither stands there.
+std::optional<std::size_t> scheme_start(std::string_view text, std::size_t colon,
+                                        std::size_t from) {
+  const auto scheme_before = [&](std::string_view scheme) {
+    return colon >= from + scheme.size() &&
+           text.compare(colon - scheme.size(), scheme.size(), scheme) == 0;
+  };
+  if (scheme_before("https")) return colon - 5;
+  if (scheme_before("http")) return colon - 4;
+  return std::nullopt;
+}
+
 // The links of `text`, or nothing when a link body holds bytes that are not valid UTF-8
 // (the caller then scans the text with those bytes replaced). Invalid bytes elsewhere do
-// not matter: they never stand for "http", for a character that ends a link, or for a
+// not matter: they never stand for a scheme, for a character that ends a link, or for a
 // part of a link, and replacing them moves no ASCII byte.
+//
+// Links are found by their colon, the rarest byte of a link's start in ordinary text, and
+// the scheme before it: the leftmost link found so starts where the pattern's leftmost
+// match starts. A scheme without a body ("https://" at the end or before a stop) is no
+// link, and the search goes on after its colon.
 std::optional<std::vector<std::string>> scan(std::string_view text) {
   const std::array<bool, 128>& ends = ascii_ends_link();
   std::vector<std::string> links;
   const char* const begin = text.data();
-  std::size_t from = 0;
-  while (from < text.size()) {
-    const void* found = memmem(begin + from, text.size() - from, "http", 4);
+  std::size_t from = 0;  // where the previous link ended
+  std::size_t search = 0;
+  while (search < text.size()) {
+    const void* found = memchr(begin + search, ':', text.size() - search);
     if (found == nullptr) break;
-    const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - begin);
-    const std::string_view rest = text.substr(at + 4);
-    std::size_t body = 0;
-    if (rest.starts_with("s://")) {
-      body = at + 8;
-    } else if (rest.starts_with("://")) {
-      body = at + 7;
-    } else {
-      from = at + 1;
-      continue;
-    }
+    const auto colon = static_cast<std::size_t>(static_cast<const char*>(found) - begin);
+    search = colon + 1;
+    if (text.compare(colon, 3, "://") != 0) continue;
+    const std::optional<std::size_t> start = scheme_start(text, colon, from);
+    if (!start) continue;
+    const std::size_t body = colon + 3;
     const std::optional<std::size_t> end = body_end(text, body, ends);
     if (!end) return std::nullopt;
-    // An empty body fails both alternatives: "http" is then followed by "s" or by "://"
-    // with nothing linkable after it.
-    if (*end == body) {
-      from = at + 1;
-      continue;
-    }
-    links.emplace_back(text.substr(at, *end - at));
-    from = *end;
+    if (*end == body) continue;
+    links.emplace_back(text.substr(*start, *end - *start));
+    from = search = *end;
   }
   return links;
 }

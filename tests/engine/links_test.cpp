@@ -21,6 +21,11 @@ TEST(Links, FindsEveryLinkUpToTheFirstStopCharacter) {
       {"https://a.example,https://b.example", {"https://a.example,https://b.example"}},
       {"xhttps://a.example", {"https://a.example"}},
       {"httphttps://a.example", {"https://a.example"}},
+      // Colons elsewhere, and schemes inside a link's body, start no link of their own.
+      {"at 10:30: see http://a.example:8080/x?t=1:2 or mailto:b@c",
+       {"http://a.example:8080/x?t=1:2"}},
+      {"http://http://a.example https://", {"http://http://a.example"}},
+      {"ttps://a.example ps://b.example https:/", {}},
       {"line\nhttps://a.example\tnext", {"https://a.example"}},
       // Unicode white space ends a link: no-break space, ideographic space, line separator.
       {"https://a.example\xc2\xa0tail", {"https://a.example"}},
