@@ -1,9 +1,9 @@
 // The local, per-check work of the protection engine: reading links out of the clipboard
 // text, the sensitive-surface test and the link screening, alone and together, and the
 // screening of a large batch of links. Each measured routine runs beside a reference:
-// link extraction beside PCRE2-JIT running the same pattern and a memmem pass over the
-// same text (the floor of any scanner that must look at every byte), one link's
-// screening beside an application name's.
+// link extraction beside PCRE2-JIT running the same pattern and beside glibc's memmem
+// finding every "http" of the same text (a floor: a scanner that searches for the scheme
+// costs at least that), one link's screening beside an application name's.
 #include <benchmark/benchmark.h>
 #include <string.h>
 
@@ -96,7 +96,8 @@ void BM_ExtractLinksPcre2Jit(benchmark::State& state) {
 }
 BENCHMARK(BM_ExtractLinksPcre2Jit)->Arg(1024)->Arg(64 * 1024);
 
-// Floor: glibc's memmem finding every "http" in the text, nothing else.
+// Floor: glibc's memmem finding every "http" in the text, nothing else. (The scanner
+// searches for the rarer colon with memchr instead, so it can come in under this.)
 void BM_ExtractLinksMemmemFloor(benchmark::State& state) {
   const std::string text = clipboard_of_size(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
