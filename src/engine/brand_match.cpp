@@ -1,7 +1,8 @@
 // The brand test of the link screening, done once per label for all brands: one pass of
-// the label for containment (brands looked up by their first byte), and edit distances
-// only for brands of a nearby length that a cheap letter count cannot rule out, each one
-// bit-parallel (Myers' algorithm) over the label's characters.
+// the label for containment (brands looked up by their first two bytes), and edit
+// distances only for brands of a nearby length that a count of shared letters cannot rule
+// out, each one bit-parallel (Myers' algorithm) over the label's characters. Brands are
+// handled as sets of bits, one bit per brand, so most steps test all brands at once.
 #include "engine/brand_match.h"
 
 #include <algorithm>
