@@ -82,7 +82,7 @@ Status with_label(const char* label, Status status) {
 
 // Messages stored before sessions existed join one session, "legacy". A failed count
 // only postpones the adoption to a later opening.
-Status adopt_sessionless_messages(sqlite3* db) {
+Status adopt_sessionless_messages(sql::Connection& db) {
   if (sql::count_or_zero(db, "SELECT COUNT(*) FROM chat_messages WHERE session_id = ''") == 0) {
     return ok();
   }
@@ -115,20 +115,23 @@ void keep_database_private(const std::filesystem::path& dir, const std::filesyst
   }
 }
 
-Status set_up_schema(sqlite3* db) {
+Status set_up_schema(sql::Connection& db) {
   if (auto s = with_label("create alerts: ", sql::execute(db, kCreateAlerts)); !s) return s;
-  if (auto s = ensure_column(db, "alerts", "thumb", "TEXT"); !s) return s;
-  if (auto s = with_label("create v2 tables: ", sql::execute_batch(db, kCreateV2Tables)); !s) {
+  if (auto s = ensure_column(db.get(), "alerts", "thumb", "TEXT"); !s) return s;
+  if (auto s = with_label("create v2 tables: ", sql::execute_batch(db.get(), kCreateV2Tables));
+      !s) {
     return s;
   }
-  if (auto s = ensure_column(db, "known_devices", "last_alerted", "INTEGER NOT NULL DEFAULT 0");
+  if (auto s =
+          ensure_column(db.get(), "known_devices", "last_alerted", "INTEGER NOT NULL DEFAULT 0");
       !s) {
     return s;
   }
   if (auto s = with_label("create chat_sessions: ", sql::execute(db, kCreateChatSessions)); !s) {
     return s;
   }
-  if (auto s = ensure_column(db, "chat_messages", "session_id", "TEXT NOT NULL DEFAULT ''"); !s) {
+  if (auto s = ensure_column(db.get(), "chat_messages", "session_id", "TEXT NOT NULL DEFAULT ''");
+      !s) {
     return s;
   }
   return adopt_sessionless_messages(db);
@@ -136,7 +139,7 @@ Status set_up_schema(sqlite3* db) {
 
 }  // namespace
 
-AppStore::AppStore(sqlite3* connection) : connection_(connection), handle_(connection) {}
+AppStore::AppStore(sqlite3* connection) : state_(StoreState(connection)), handle_(connection) {}
 
 AppStore::~AppStore() {
   sqlite3_close_v2(handle_);
@@ -165,9 +168,12 @@ Result<std::shared_ptr<AppStore>> AppStore::open() {
 
   std::shared_ptr<AppStore> store(new AppStore(db));
   {
-    auto guard = store->connection_.lock();
+    auto guard = store->state_.lock();
     if (!guard) return fail("lock: " + guard.error());
-    if (auto schema = set_up_schema(**guard); !schema) return fail(schema.error());
+    if (auto schema = set_up_schema((*guard)->connection); !schema) return fail(schema.error());
+    // The chain tip is read once here and then kept with every insert.
+    (*guard)->tip.watch((*guard)->connection.get());
+    (void)(*guard)->tip.latest_hash((*guard)->connection);
   }
   return store;
 }
