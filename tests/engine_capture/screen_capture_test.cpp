@@ -9,7 +9,7 @@
 #include "fakes/capture_files_lock.h"
 #include "fakes/fake_tools.h"
 #include "fakes/temp_home.h"
-#include "util/posix_process_runner.h"
+#include "platform/posix/posix_process_runner.h"
 
 namespace sentrel::screen_capture {
 namespace {
@@ -32,7 +32,7 @@ class ScreenCaptureTest : public ::testing::Test {
 
   testing::CaptureFilesLock capture_lock_;  // first: held while the others live
   testing::FakeTools tools_;
-  util::PosixProcessRunner runner_;
+  platform::PosixProcessRunner runner_;
 };
 
 TEST_F(ScreenCaptureTest, CapturesTheWholeScreenWithTheExactArguments) {
