@@ -229,7 +229,7 @@ TEST_F(ManualCheckTest, StartedProtectionRunsTheLoopUntilStopped) {
   tools_.add("screencapture", "exit 1");
   auto& clock = testing::install<testing::FakeClock>(app_.clock_, kNow);
   app_.runtime_ = std::make_unique<testing::FakeTimerRuntime>(
-      clock, std::make_unique<platform::ThreadPoolRuntime>(4, 4, 64));
+      clock, std::make_unique<platform::ThreadPoolRuntime>(4, 4));
   ASSERT_TRUE(invoke(app_, "sentrel_start", json{{"interval_ms", 2000}}).reply);
   for (std::size_t pass = 1; pass <= 2; ++pass) {
     // The loop waits for its next pass (the first comes at once): let that time pass.

@@ -2,6 +2,8 @@
 // tool runs and open chat streams must not hold the threads the next call needs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <mutex>
 
 #include "fakes/fake_service.h"
@@ -27,17 +29,26 @@ class AnswerLines {
     if (!value.contains("answer")) return;
     std::lock_guard lock(mutex_);
     answers_.push_back(value);
+    arrived_.notify_all();
   }
+  // The first answer line of the call (a time-out line of the harness counts), once it
+  // is there; null after kAnswerBound.
   [[nodiscard]] json of(int id) {
-    std::lock_guard lock(mutex_);
-    for (const auto& answer : answers_) {
-      if (answer.value("id", -1) == id) return answer;
-    }
-    return nullptr;
+    std::unique_lock lock(mutex_);
+    json found;
+    arrived_.wait_for(lock, kAnswerBound, [&] {
+      const auto line = std::find_if(answers_.begin(), answers_.end(), [&](const json& answer) {
+        return answer.value("id", -1) == id;
+      });
+      if (line != answers_.end()) found = *line;
+      return !found.is_null();
+    });
+    return found;
   }
 
  private:
   std::mutex mutex_;
+  std::condition_variable arrived_;
   std::vector<json> answers_;
 };
 
@@ -74,6 +85,32 @@ TEST(Responsiveness, QuickStopStartPairsLeaveEveryCommandAnswering) {
     SCOPED_TRACE(answer.dump());
     EXPECT_TRUE(answer.contains("result"));
   }
+}
+
+TEST(Responsiveness, ScansWaitingForSlowToolsLeaveEveryCommandAnswering) {
+  testing::TempHome home;
+  testing::FakeTools tools;
+  // arp answers only once the test lets it: the scans wait for it as long as it takes.
+  const auto release = home.path() / "release-arp";
+  tools.add("arp", "while [ ! -e '" + release.string() + "' ]; do sleep 0.05; done");
+  for (const char* tool : {"scutil", "system_profiler", "lsof"}) tools.add(tool, "exit 1");
+  AnswerLines answers;
+  testing::HarnessOptions options = bounded_session();
+  options.wait_for_each_answer = false;
+  testing::HarnessSession session(options, [&](const std::string& line) { answers.add(line); });
+
+  // More waiting scans than the runtime has task threads.
+  constexpr int kScans = 6;
+  int id = 0;
+  for (int scan = 0; scan < kScans; ++scan) {
+    session.handle_line(call_line("sentrel_network_scan", ++id));
+  }
+  ASSERT_TRUE(testing::wait_for_calls(tools, "arp", 4));
+  session.handle_line(call_line("sentrel_status", ++id));
+  EXPECT_TRUE(answers.of(id).contains("result")) << "sentrel_status was not answered in time";
+  testing::write_file(release, "");
+  session.finish();
+  for (int scan = 1; scan <= kScans; ++scan) EXPECT_TRUE(answers.of(scan).contains("result"));
 }
 
 TEST(Responsiveness, OpenChatStreamsLeaveRoomForANetworkScan) {

@@ -5,7 +5,7 @@
 namespace sentrel::testing {
 
 RecordingAppHandle::RecordingAppHandle()
-    : runtime_(std::make_unique<platform::ThreadPoolRuntime>(4, 4, 64)),
+    : runtime_(std::make_unique<platform::ThreadPoolRuntime>(4, 4)),
       processes_(std::make_unique<platform::PosixProcessRunner>()),
       keychain_(std::make_unique<MemoryKeychain>()),
       permissions_(std::make_unique<FakePermissions>()),

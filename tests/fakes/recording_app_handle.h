@@ -31,7 +31,7 @@ struct RecordedEvent {
 // Windows "main", "overlay" and "quickask" exist from the start (main visible).
 // The seams default to an in-memory keychain, fake permissions, the real process
 // runner (pair it with FakeTools), a real thread-pool runtime (4 task threads, a blocking
-// pool of 4 that grows to 64) and the system clock;
+// pool of 4 that grows as the production one does) and the system clock;
 // tests replace them through the public members before use. A fresh AppState is
 // registered from the start (set_state replaces it); no store until set_store.
 class RecordingAppHandle : public platform::AppHandle {

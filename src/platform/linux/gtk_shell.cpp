@@ -36,7 +36,7 @@ GtkShell::GtkShell(std::unique_ptr<platform::Keychain> keychain)
   // Tasks do not wait for timers, tools or requests (sleeps are timers, blocking work
   // hands its result back), so a few task threads serve every command; the blocking pool
   // grows while jobs hold its threads (open chat streams, slow tools) and shrinks again.
-  runtime_ = std::make_unique<platform::ThreadPoolRuntime>(8, 4, 64);
+  runtime_ = std::make_unique<platform::ThreadPoolRuntime>(8, 4);
 }
 
 GtkShell::~GtkShell() {

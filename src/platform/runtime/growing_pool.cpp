@@ -1,5 +1,6 @@
 #include "platform/runtime/growing_pool.h"
 
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -25,9 +26,13 @@ void GrowingPool::post(std::function<void()> job) {
   // Every waiting thread will take one job: start another when the queue outgrows them.
   if (jobs_.size() > idle_ && threads_ < max_threads_) {
     ++threads_;
-    // Detached: shut_down waits for the count of live threads instead of joining, since
-    // a thread that retires cannot join itself.
-    std::thread([this] { work(); }).detach();
+    try {
+      // Detached: shut_down waits for the count of live threads instead of joining, since
+      // a thread that retires cannot join itself.
+      std::thread([this] { work(); }).detach();
+    } catch (const std::system_error&) {
+      --threads_;  // no thread to be had now: the job waits for one that is running
+    }
   }
   job_ready_.notify_one();
 }

@@ -19,9 +19,14 @@ class ThreadPoolRuntime final : public Runtime {
  public:
   // Blocking threads above `kept_blocking_threads` end after this long without work.
   static constexpr std::chrono::seconds kBlockingIdleTime{30};
+  // How far the blocking pool grows. A thread costs little while it waits, and many may
+  // wait at once: every open chat stream holds one, and check cycles that want the screen
+  // hold one each while they take turns at capturing (the capture files are shared). The
+  // limit is far above what a burst of such jobs needs, so short jobs always find one.
+  static constexpr std::size_t kBlockingThreadLimit = 512;
 
   ThreadPoolRuntime(std::size_t task_threads, std::size_t kept_blocking_threads,
-                    std::size_t max_blocking_threads);
+                    std::size_t max_blocking_threads = kBlockingThreadLimit);
   // Stops taking work, cancels the pending timers, drops the blocking jobs that have not
   // started, and waits for the running jobs and the remaining tasks to end.
   ~ThreadPoolRuntime() override;
