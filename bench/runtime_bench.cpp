@@ -7,10 +7,9 @@
 #include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 #include <chrono>
-#include <condition_variable>
 #include <future>
-#include <mutex>
 
+#include "fakes/held_jobs.h"
 #include "platform/runtime.h"
 #include "platform/runtime/thread_pool_runtime.h"
 
@@ -50,31 +49,12 @@ BENCHMARK(BM_FixedAsioPoolRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecon
 // meanwhile short jobs come and go. With a fixed pool of `held` threads they would never
 // run.
 void BM_ShortJobBesideHeldThreads(benchmark::State& state) {
-  std::mutex mutex;
-  std::condition_variable changed;
-  int holding = 0;
-  bool release = false;
   platform::ThreadPoolRuntime runtime(4, 4);
   const auto held = static_cast<int>(state.range(0));
-  for (int job = 0; job < held; ++job) {
-    runtime.spawn_blocking([&] {
-      std::unique_lock lock(mutex);
-      ++holding;
-      changed.notify_all();
-      changed.wait(lock, [&] { return release; });
-    });
-  }
-  {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return holding == held; });
-  }
+  testing::HeldJobs streams(runtime, held);
+  streams.wait_until_running(held);
   for (auto _ : state) round_trip(runtime);
   state.counters["blocking_threads"] = static_cast<double>(runtime.blocking_threads());
-  {
-    std::lock_guard lock(mutex);
-    release = true;
-  }
-  changed.notify_all();
 }
 BENCHMARK(BM_ShortJobBesideHeldThreads)
     ->Arg(4)

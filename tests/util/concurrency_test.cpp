@@ -8,6 +8,7 @@
 
 #include "fakes/fake_platform.h"
 #include "fakes/fake_tools.h"
+#include "fakes/held_jobs.h"
 #include "platform/posix/posix_process_runner.h"
 #include "platform/runtime.h"
 #include "platform/runtime/thread_pool_runtime.h"
@@ -137,26 +138,10 @@ TEST(ThreadPoolRuntime, ShuttingDownCancelsPendingTimersInsteadOfWaitingForThem)
 }
 
 TEST(ThreadPoolRuntime, TheBlockingPoolGrowsWhileJobsHoldItsThreads) {
-  std::mutex mutex;
-  std::condition_variable changed;
-  int running = 0;
-  bool release = false;
-  // Two kept threads, at most six: six jobs that wait for each other all run at once.
+  // Two kept threads, at most six: six jobs that wait to be released all run at once.
   platform::ThreadPoolRuntime runtime(1, 2, 6);
-  for (int job = 0; job < 6; ++job) {
-    runtime.spawn_blocking([&] {
-      std::unique_lock lock(mutex);
-      ++running;
-      changed.notify_all();
-      changed.wait(lock, [&] { return release; });
-    });
-  }
-  {
-    std::unique_lock lock(mutex);
-    EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return running == 6; }));
-    release = true;
-  }
-  changed.notify_all();
+  testing::HeldJobs held(runtime, 6);
+  EXPECT_TRUE(held.wait_until_running(6));
   EXPECT_LE(runtime.blocking_threads(), 6u);
 }
 
