@@ -65,10 +65,8 @@ Status setup_tray(platform::DesktopApp& app) {
 }
 
 void start_manual_check(platform::AppHandle& app) {
-  app.runtime().spawn([&app] {
-    // The job reports through its own events; its failure is dropped here.
-    (void)platform::run_blocking(app.runtime(), [&app] { tray_check_job(app); });
-  });
+  // The job reports through its own events; its failure is dropped.
+  app.runtime().spawn_blocking([&app] { tray_check_job(app); });
 }
 
 void on_tray_menu(platform::AppHandle& app, std::string_view item_id) {

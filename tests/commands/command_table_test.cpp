@@ -93,6 +93,10 @@ TEST_F(RoutingTest, EveryNameRoutesToItsOwnTask) {
   struct QueueRuntime final : platform::Runtime {
     void spawn(std::function<void()> task) override { tasks.push_back(std::move(task)); }
     void spawn_blocking(std::function<void()>) override {}
+    std::shared_ptr<platform::Timer> start_timer(std::chrono::milliseconds,
+                                                 std::function<void()>) override {
+      return std::make_shared<testing::InertTimer>();
+    }
     std::vector<std::function<void()>> tasks;
   };
   auto queue = std::make_unique<QueueRuntime>();

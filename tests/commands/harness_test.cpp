@@ -7,8 +7,8 @@
 #include "fakes/fake_tools.h"
 #include "fakes/temp_home.h"
 #include "harness/harness_session.h"
+#include "platform/posix/posix_process_runner.h"
 #include "store/app_store.h"
-#include "util/posix_process_runner.h"
 
 namespace sentrel {
 namespace {
@@ -146,7 +146,7 @@ TEST(Harness, TheProgramReadsLinesAndWritesAnswers) {
                       "{\"cmd\":\"sentrel_status\",\"id\":\"a\"}\n"
                       "{\"cmd\":\"sentrel_snooze\",\"args\":{\"duration_ms\":0}}\n"
                       "{\"cmd\":\"machine_check\"}\n");
-  util::PosixProcessRunner runner;
+  platform::PosixProcessRunner runner;
   const auto run = runner.run(SENTREL_HARNESS_PROGRAM, {"--input", input.string()});
   ASSERT_TRUE(run) << run.error();
   EXPECT_EQ(run->exit_code, 0) << run->err;

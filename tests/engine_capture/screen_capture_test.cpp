@@ -11,7 +11,7 @@
 
 #include "fakes/fake_tools.h"
 #include "fakes/temp_home.h"
-#include "util/posix_process_runner.h"
+#include "platform/posix/posix_process_runner.h"
 
 namespace sentrel::screen_capture {
 namespace {
@@ -33,7 +33,7 @@ class ScreenCaptureTest : public ::testing::Test {
 
   testing::TempHome home_;
   testing::FakeTools tools_;
-  util::PosixProcessRunner runner_;
+  platform::PosixProcessRunner runner_;
 };
 
 TEST_F(ScreenCaptureTest, CapturesTheWholeScreenWithTheExactArguments) {

@@ -35,10 +35,10 @@ GtkShell::GtkShell(std::unique_ptr<platform::Keychain> keychain)
   // The environment must be final before the first worker thread exists.
   put_stand_in_tools_on_path();
   launch_arguments_ = launch_arguments();
-  // Some tasks hold a worker for long: the protection loop and the clipboard watcher
-  // sleep on theirs, a loop that is ending after a quick stop and start keeps its own
-  // until its sleep runs out, and commands wait there for their blocking jobs.
-  runtime_ = std::make_unique<util::ThreadPoolRuntime>(16, 16);
+  // Tasks do not wait for timers, tools or requests (sleeps are timers, blocking work
+  // hands its result back), so a few task threads serve every command; the blocking pool
+  // grows while jobs hold its threads (open chat streams, slow tools) and shrinks again.
+  runtime_ = std::make_unique<platform::ThreadPoolRuntime>(8, 4);
 }
 
 GtkShell::~GtkShell() {
@@ -297,9 +297,9 @@ void GtkShell::exit(int code) {
 }
 
 void GtkShell::end_process(int code) {
-  // Worker threads may be inside a long request or the protection loop's sleep; nothing
-  // is left to flush (every store write is complete when its call returns), so the
-  // process ends without joining them.
+  // Worker threads may be inside a long request or a tool run; nothing is left to flush
+  // (every store write is complete when its call returns), so the process ends without
+  // joining them.
   std::fflush(nullptr);
   _exit(code);
 }

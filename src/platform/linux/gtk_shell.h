@@ -13,8 +13,9 @@
 #include "platform/linux/page_host.h"
 #include "platform/linux/tray_indicator.h"
 #include "platform/linux/x11_permissions.h"
-#include "util/posix_process_runner.h"
-#include "util/thread_pool_runtime.h"
+#include "platform/posix/posix_process_runner.h"
+#include "platform/runtime/thread_pool_runtime.h"
+#include "platform/system_clock.h"
 
 typedef struct _GtkApplication GtkApplication;
 typedef struct _GApplication GApplication;
@@ -90,10 +91,10 @@ class GtkShell final : public platform::DesktopShell, public platform::DesktopAp
   void release_bus_name();
 
   X11Permissions permissions_;
-  util::PosixProcessRunner processes_;
-  util::SystemClock clock_;
+  platform::PosixProcessRunner processes_;
+  platform::SystemClock clock_;
   std::unique_ptr<platform::Keychain> keychain_;
-  std::unique_ptr<util::ThreadPoolRuntime> runtime_;
+  std::unique_ptr<platform::ThreadPoolRuntime> runtime_;
   Notifier notifier_;
   std::shared_ptr<AppState> state_;
   std::shared_ptr<store::AppStore> store_;
