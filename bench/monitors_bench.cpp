@@ -8,7 +8,7 @@
 #include "monitors/network_parsers.h"
 #include "monitors/phish_classifier.h"
 #include "monitors/supplychain.h"
-#include "util/thread_pool_runtime.h"
+#include "platform/system_clock.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ void BM_NetworkParsers(benchmark::State& state) {
 BENCHMARK(BM_NetworkParsers)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_ClassifyLinks(benchmark::State& state) {
-  util::SystemClock clock;
+  platform::SystemClock clock;
   const std::string links[] = {"https://www.example.com/some/long/path?query=1",
                                "https://bit.ly/3xYz", "https://accounts.g00gle.com/login",
                                "https://docs.rust-lang.org/std/", "http://free-prize.click/"};

@@ -1,3 +1,4 @@
+import { availableParallelism } from 'node:os';
 import { defineConfig } from '@playwright/test';
 
 const port = Number(process.env.UI_E2E_PORT ?? 4319);
@@ -6,7 +7,8 @@ export default defineConfig({
   testDir: 'e2e',
   outputDir: 'test-results/playwright-artifacts',
   fullyParallel: true,
-  workers: 4,
+  // One browser per core the run may use (taskset included), at least two.
+  workers: Math.max(2, Math.min(4, availableParallelism())),
   timeout: 30_000,
   reporter: [['list']],
   use: {

@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { createLogger } from 'vite';
 import { defineConfig } from 'vitest/config';
 import { overlayPage } from './build/overlay-page.ts';
@@ -16,11 +17,19 @@ logger.warnOnce = (msg, options) => {
 const serviceBaseUrl = process.env.SENTREL_DEFAULT_BASE_URL || 'https://api.norva.example';
 const serviceDomain = process.env.SENTREL_SERVICE_DOMAIN || 'norva.example';
 
+// What the user reads on the target desktop (shortcut names, the machine's name), from
+// the table the back end's build reads too (src/platform/words/README.md).
+const targetPlatform = process.env.SENTREL_TARGET_PLATFORM || 'linux';
+const platformWords = JSON.parse(
+  readFileSync(new URL(`../src/platform/words/${targetPlatform}.json`, import.meta.url), 'utf8'),
+);
+
 export default defineConfig({
   base: '/',
   define: {
     __SENTREL_BASE_URL__: JSON.stringify(serviceBaseUrl),
     __SENTREL_SERVICE_DOMAIN__: JSON.stringify(serviceDomain),
+    __SENTREL_PLATFORM_WORDS__: JSON.stringify(platformWords),
   },
   customLogger: logger,
   plugins: [shippedFonts(), overlayPage()],

@@ -5,7 +5,6 @@
 #include "cloud/http_client.h"
 #include "cloud/service_access.h"
 #include "cloud/sse_line.h"
-#include "commands/chat_messages.h"
 #include "store/egress_log.h"
 #include "util/json_writer.h"
 
@@ -49,14 +48,26 @@ std::string request_body(const nlohmann::json& messages,
 }
 
 void emit_delta(platform::AppHandle& app, std::string_view delta, std::string_view stream_id) {
-  app.emit("sentrel:chat-delta", commands::chat_delta_payload(delta, stream_id));
+  app.emit("sentrel:chat-delta", chat_delta_payload(delta, stream_id));
 }
 
 void emit_done(platform::AppHandle& app, std::string_view model, std::string_view stream_id) {
-  app.emit("sentrel:chat-done", commands::chat_done_payload(model, stream_id));
+  app.emit("sentrel:chat-done", chat_done_payload(model, stream_id));
 }
 
 }  // namespace
+
+std::string chat_delta_payload(std::string_view delta, std::string_view stream_id) {
+  json::Writer writer;
+  writer.begin_object().key("delta").value(delta).key("stream_id").value(stream_id).end_object();
+  return writer.take();
+}
+
+std::string chat_done_payload(std::string_view model, std::string_view stream_id) {
+  json::Writer writer;
+  writer.begin_object().key("model").value(model).key("stream_id").value(stream_id).end_object();
+  return writer.take();
+}
 
 Result<std::string> chat_stream(platform::AppHandle& app, std::string_view base,
                                 std::string_view token, std::string_view stream_id,
@@ -65,9 +76,8 @@ Result<std::string> chat_stream(platform::AppHandle& app, std::string_view base,
   if (!auth::is_allowed_proxy(base)) return fail("proxy_url not allowed");
   if (token.empty()) return fail("sign in to use chat");
 
-  http::Request request;
-  request.method = "POST";
-  request.url = service_url(base, "/api/extension/chat?stream=1");
+  http::Request request = service_request("POST", base, "/api/extension/chat?stream=1");
+  request.stream = true;
   request.headers = {{"Authorization", bearer(token)},
                      {"Content-Type", "application/json"},
                      {"Accept", "text/event-stream"}};

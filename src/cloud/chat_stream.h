@@ -14,6 +14,10 @@ namespace sentrel::analyze {
 inline constexpr std::string_view kRateLimitNotice =
     "[rate limit] scan budget used \xe2\x80\x94 try again shortly.";
 
+// Event payloads of a streamed answer, keys in sorted order.
+[[nodiscard]] std::string chat_delta_payload(std::string_view delta, std::string_view stream_id);
+[[nodiscard]] std::string chat_done_payload(std::string_view model, std::string_view stream_id);
+
 // Asks the service's analyst (POST "/api/extension/chat?stream=1") and streams the
 // answer: every piece of text is emitted through `app` at once as "sentrel:chat-delta"
 // {"delta","stream_id"}, the end as "sentrel:chat-done" {"model","stream_id"} with the

@@ -32,9 +32,7 @@ AnalyzeOutcome analyze_via_proxy_typed(platform::AppHandle& app, std::string_vie
     return Failed{"proxy_url not allowed: " + std::string(base) + " (must be " +
                   build::kServiceDomain + ")"};
   }
-  http::Request request;
-  request.method = "POST";
-  request.url = service_url(base, "/api/sentrel/analyze");
+  http::Request request = service_request("POST", base, "/api/sentrel/analyze");
   request.headers = {{"Content-Type", "application/json"}, {"Authorization", bearer(token)}};
   request.body = request_body(frame_data_url, persona, app_name);
   const std::uint64_t body_bytes = request.body->size();

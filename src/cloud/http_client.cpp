@@ -14,6 +14,7 @@ namespace sentrel::http {
 namespace {
 
 constexpr const char* kTooLarge = "response body larger than 10485760 bytes";
+constexpr const char* kLineTooLong = "line of the response longer than 1048576 bytes";
 
 void ensure_curl_initialised() {
   static std::once_flag once;
@@ -31,6 +32,36 @@ std::string_view trim_ows(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
+}
+
+#ifdef SENTREL_TEST_HOOKS
+// Test builds only: a whole number from the environment, when the variable is set.
+std::optional<long> test_setting(const char* name) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return std::nullopt;
+  return std::strtol(text, nullptr, 10);
+}
+#endif
+
+// Tests shorten the limits instead of waiting a minute for each.
+std::chrono::seconds stall_timeout() {
+#ifdef SENTREL_TEST_HOOKS
+  if (const auto seconds = test_setting("SENTREL_TEST_STALL_SECONDS")) {
+    return std::chrono::seconds(*seconds);
+  }
+#endif
+  return kStallTimeout;
+}
+
+std::optional<std::chrono::milliseconds> overall_timeout(const Request& request) {
+  if (request.timeout) return request.timeout;
+  if (request.stream) return std::nullopt;
+#ifdef SENTREL_TEST_HOOKS
+  if (const auto ms = test_setting("SENTREL_TEST_REQUEST_TIMEOUT_MS")) {
+    return std::chrono::milliseconds(*ms);
+  }
+#endif
+  return kRequestTimeout;
 }
 
 }  // namespace
@@ -180,6 +211,14 @@ Result<std::unique_ptr<Transfer>> start(const Request& request,
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kConnectTimeout.count()));
   if (timeout) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout->count()));
+  // Less than a byte a second for the whole stall time ends the transfer; a paused one
+  // (its reader is busy) is not measured.
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stall_timeout().count()));
+  // A peer that vanished without a word (a half-open connection) is noticed.
+  curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl_easy_setopt(easy, CURLOPT_TCP_KEEPIDLE, 30L);
+  curl_easy_setopt(easy, CURLOPT_TCP_KEEPINTVL, 15L);
   // Redirects are followed by send() itself, so that it decides which headers travel.
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
@@ -187,6 +226,7 @@ Result<std::unique_ptr<Transfer>> start(const Request& request,
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
 
+  bool accept_given = false;
   for (const auto& header : request.headers) {
     // A line break would let a value (a token from a sign-in link, say) add headers of
     // its own; the text never repeats the value.
@@ -195,13 +235,20 @@ Result<std::unique_ptr<Transfer>> start(const Request& request,
         header.value.find_first_of(kBreaks) != std::string::npos) {
       return fail("header " + header.name + " refused: line break or NUL in its value");
     }
+    accept_given = accept_given || iequals(header.name, "Accept");
     const std::string line = header.name + ": " + header.value;
     curl_slist* grown = curl_slist_append(t->header_list, line.c_str());
     if (grown == nullptr) return fail("could not start the HTTP client");
     t->header_list = grown;
   }
-  // An empty "Expect:" keeps curl from waiting for "100 Continue" before a large body.
-  if (curl_slist* grown = curl_slist_append(t->header_list, "Expect:")) t->header_list = grown;
+  const auto blank = [&t](const char* header) {
+    if (curl_slist* grown = curl_slist_append(t->header_list, header)) t->header_list = grown;
+  };
+  // An empty "Expect:" keeps curl from waiting for "100 Continue" before a large body,
+  // and an empty "Accept:" drops curl's own "Accept: */*": a request carries only the
+  // headers its caller names.
+  blank("Expect:");
+  if (!accept_given) blank("Accept:");
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->header_list);
 
   if (request.method == "GET") {
@@ -267,6 +314,51 @@ std::optional<std::string> resolve_location(const std::string& base, const std::
   return out;
 }
 
+// Where an absolute URL leads: scheme, host and port (the scheme's default when none is
+// given).
+struct Origin {
+  std::string scheme;
+  std::string host;
+  std::string port;
+};
+
+std::optional<Origin> origin_of(const std::string& address) {
+  CURLU* url = curl_url();
+  if (url == nullptr) return std::nullopt;
+  std::optional<Origin> out;
+  if (curl_url_set(url, CURLUPART_URL, address.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+    Origin origin;
+    const auto part = [url](CURLUPart which, unsigned flags, std::string& into) {
+      char* text = nullptr;
+      if (curl_url_get(url, which, &text, flags) != CURLUE_OK || text == nullptr) return false;
+      into = text;
+      curl_free(text);
+      return true;
+    };
+    if (part(CURLUPART_SCHEME, 0, origin.scheme) && part(CURLUPART_HOST, 0, origin.host)) {
+      (void)part(CURLUPART_PORT, CURLU_DEFAULT_PORT, origin.port);
+      out = std::move(origin);
+    }
+  }
+  curl_url_cleanup(url);
+  return out;
+}
+
+// Why a redirect to `target` is not followed, or none when it may be. A redirect must not
+// carry a request body, or the request itself, where its caller would not send it.
+std::optional<std::string> redirect_refusal(const Request& request, const std::string& target) {
+  const auto to = origin_of(target);
+  if (!to || !iequals(to->scheme, "https")) return "redirect to a plain http address refused";
+  bool allowed = false;
+  if (request.may_redirect_to) {
+    allowed = request.may_redirect_to(target);
+  } else if (const auto from = origin_of(request.url)) {
+    allowed = iequals(from->host, to->host) && from->port == to->port;
+  }
+  if (!allowed) return "redirect to " + to->host + " refused";
+  return std::nullopt;
+}
+
 // The request for the next hop: never with Authorization (a redirect may lead to another
 // host, port or scheme); 303, and 301/302 after a POST, continue as GET without a body.
 Request next_hop(const Request& previous, int status, std::string url) {
@@ -325,7 +417,14 @@ Result<std::optional<std::string>> Response::read_line_bytes() {
     return std::optional<std::string>(std::move(out));
   };
   for (;;) {
-    if (const auto feed = t.pending.find('\n'); feed != std::string::npos) {
+    const auto feed = t.pending.find('\n');
+    const std::size_t taken = feed == std::string::npos ? t.pending.size() : feed;
+    if (t.line.size() + taken > kMaxLineBytes) {
+      // Ends the body as a broken connection would, before the line can grow further.
+      close();
+      return fail(kLineTooLong);
+    }
+    if (feed != std::string::npos) {
       t.line.append(t.pending, 0, feed);
       t.pending.erase(0, feed + 1);
       return hand_on(true);
@@ -353,9 +452,9 @@ void Response::close() {
 
 Result<Response> send(const Request& request) {
   using Clock = std::chrono::steady_clock;
-  const auto deadline = request.timeout
-                            ? std::optional<Clock::time_point>(Clock::now() + *request.timeout)
-                            : std::nullopt;
+  const auto timeout = overall_timeout(request);
+  const auto deadline =
+      timeout ? std::optional<Clock::time_point>(Clock::now() + *timeout) : std::nullopt;
   Request current = request;
   for (int hop = 0;; ++hop) {
     std::optional<std::chrono::milliseconds> remaining;
@@ -382,6 +481,7 @@ Result<Response> send(const Request& request) {
         if (hop >= kMaxRedirects) return fail(curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS));
         auto target = resolve_location(current.url, *location);
         if (!target) return fail(curl_easy_strerror(CURLE_URL_MALFORMAT));
+        if (auto refused = redirect_refusal(current, *target)) return fail(std::move(*refused));
         current = next_hop(current, t->status, std::move(*target));
         continue;
       }
@@ -395,6 +495,8 @@ bool probe_online(const std::string& url, std::chrono::milliseconds timeout) {
   request.method = "HEAD";
   request.url = url;
   request.timeout = timeout;
+  // Nothing but a HEAD request travels: any https address may answer for the site.
+  request.may_redirect_to = [](const std::string&) { return true; };
   const auto answer = send(request);
   return answer && answer->status() < 400;
 }

@@ -88,6 +88,14 @@ std::string service_url(std::string_view base, std::string_view path) {
   return url;
 }
 
+http::Request service_request(std::string method, std::string_view base, std::string_view path) {
+  http::Request request;
+  request.method = std::move(method);
+  request.url = service_url(base, path);
+  request.may_redirect_to = [](const std::string& url) { return auth::is_allowed_proxy(url); };
+  return request;
+}
+
 std::string bearer(std::string_view token) {
   return "Bearer " + std::string(token);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "cloud/http_client.h"
 #include "util/clock.h"
 #include "util/result.h"
 
@@ -34,6 +35,12 @@ namespace sentrel::analyze {
 // The request URL: the base exactly as given with every trailing "/" removed, then the
 // path. Callers check the base with auth::is_allowed_proxy first.
 [[nodiscard]] std::string service_url(std::string_view base, std::string_view path);
+
+// A request of `method` to the service URL of `base` and `path` (as service_url builds
+// it) that follows a redirect only to an address the allowed-host rule accepts: its body
+// and the question it carries are for the service alone.
+[[nodiscard]] http::Request service_request(std::string method, std::string_view base,
+                                            std::string_view path);
 
 // The Authorization header value for a bearer token.
 [[nodiscard]] std::string bearer(std::string_view token);

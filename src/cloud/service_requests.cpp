@@ -13,9 +13,7 @@ constexpr const char* kJson = "application/json";
 
 Result<std::string> refresh_token(std::string_view base, std::string_view token) {
   if (!auth::is_allowed_proxy(base)) return fail("proxy_url not allowed");
-  http::Request request;
-  request.method = "POST";
-  request.url = service_url(base, "/api/extension/refresh");
+  http::Request request = service_request("POST", base, "/api/extension/refresh");
   request.headers = {{"Authorization", bearer(token)}, {"Content-Type", kJson}};
   request.body = "{}";
   auto answer = http::send(request);
@@ -31,8 +29,7 @@ Result<std::string> refresh_token(std::string_view base, std::string_view token)
 
 Result<std::string> fetch_exposure_catalog(std::string_view base, std::string_view token) {
   if (!auth::is_allowed_proxy(base)) return fail("proxy_url not allowed");
-  http::Request request;
-  request.url = service_url(base, "/api/sentrel/exposure-catalog");
+  http::Request request = service_request("GET", base, "/api/sentrel/exposure-catalog");
   if (!token.empty()) request.headers.push_back({"Authorization", bearer(token)});
   auto answer = http::send(request);
   if (!answer) return fail("catalog request failed: " + answer.error());
@@ -53,9 +50,7 @@ void report_false_positive_job(std::string_view base, std::string_view token,
   if (!auth::is_allowed_proxy(base) || token.empty()) return;
   json::Writer body;
   body.begin_object().key("id").value(alert_id).end_object();
-  http::Request request;
-  request.method = "POST";
-  request.url = analyze::service_url(base, "/api/extension/false-positive");
+  http::Request request = analyze::service_request("POST", base, "/api/extension/false-positive");
   request.headers = {{"Authorization", analyze::bearer(token)},
                      {"Content-Type", "application/json"}};
   request.body = body.take();

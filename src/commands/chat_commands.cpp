@@ -30,17 +30,23 @@ std::optional<std::string> last_user_message(const nlohmann::json& messages) {
   return json::string_member(last, "content");
 }
 
-// A fresh screen verdict for the context; any failure only means none.
-std::optional<store::Verdict> screen_verdict(platform::AppHandle& app) {
-  auto cycle = run_manual_check(app);
-  if (!cycle || !*cycle) return std::nullopt;
-  return **cycle;
+// Hands `then` the context, with a fresh screen verdict added when `attach_screen` asks
+// for one; a check that fails only means no verdict.
+void with_screen_if_asked(platform::AppHandle& app, bool attach_screen,
+                          std::optional<nlohmann::json> context,
+                          std::function<void(std::optional<nlohmann::json>)> then) {
+  if (!attach_screen) return then(std::move(context));
+  run_manual_check(app, [context = std::move(context),
+                         then = std::move(then)](Result<Result<store::Verdict>> cycle) mutable {
+    if (cycle && *cycle) context = with_screen_verdict(context, **cycle);
+    then(std::move(context));
+  });
 }
 
 void emit_answer_end(platform::AppHandle& app, std::string_view delta, std::string_view model,
                      std::string_view stream_id) {
-  app.emit("sentrel:chat-delta", chat_delta_payload(delta, stream_id));
-  app.emit("sentrel:chat-done", chat_done_payload(model, stream_id));
+  app.emit("sentrel:chat-delta", analyze::chat_delta_payload(delta, stream_id));
+  app.emit("sentrel:chat-done", analyze::chat_done_payload(model, stream_id));
 }
 
 }  // namespace
@@ -86,11 +92,11 @@ Status chat_delete(platform::AppHandle& app, const std::string& session_id) {
   return (*store)->chat_delete_session(session_id);
 }
 
-Status chat_send(platform::AppHandle& app, ChatRequest request) {
+void chat_send(platform::AppHandle& app, ChatRequest request, platform::Completion<void> done) {
   auto store = require_store(app);
-  if (!store) return fail(store.error());
+  if (!store) return done(fail(store.error()));
   auto session = choose_session(**store, request.session_id);
-  if (!session) return fail(session.error());
+  if (!session) return done(fail(session.error()));
 
   if (auto words = last_user_message(request.messages)) {
     // A message that cannot be stored is still sent.
@@ -102,46 +108,50 @@ Status chat_send(platform::AppHandle& app, ChatRequest request) {
   if (account.token.empty()) {
     emit_answer_end(app, kNotSignedInAnswer, "local", request.stream_id);
     (void)(*store)->chat_append(*session, "assistant", kNotSignedInAnswer, unix_ms(app.clock()));
-    return ok();
+    return done(ok());
   }
 
-  std::optional<nlohmann::json> context = request.context;
-  if (request.attach_screen) {
-    if (auto verdict = screen_verdict(app)) context = with_screen_verdict(context, *verdict);
-  }
-
-  app.runtime().spawn_blocking([&app, store = *store, session = *session, base = settings.proxy_url,
-                                token = account.token, stream_id = std::move(request.stream_id),
-                                messages = std::move(request.messages),
-                                context = std::move(context)] {
-    auto answer = analyze::chat_stream(app, base, token, stream_id, messages, context);
-    if (!answer) {
-      emit_answer_end(app, friendly_chat_error(answer.error()), "error", stream_id);
-      return;
-    }
-    if (!answer->empty()) {
-      (void)store->chat_append(session, "assistant", *answer, unix_ms(app.clock()));
-    }
-  });
-  return ok();
+  with_screen_if_asked(
+      app, request.attach_screen, request.context,
+      [&app, store = *store, session = *session, base = settings.proxy_url, token = account.token,
+       stream_id = std::move(request.stream_id), messages = std::move(request.messages),
+       done = std::move(done)](std::optional<nlohmann::json> context) {
+        app.runtime().spawn_blocking(
+            [&app, store, session, base, token, stream_id, messages, context = std::move(context)] {
+              auto answer = analyze::chat_stream(app, base, token, stream_id, messages, context);
+              if (!answer) {
+                emit_answer_end(app, friendly_chat_error(answer.error()), "error", stream_id);
+                return;
+              }
+              if (!answer->empty()) {
+                (void)store->chat_append(session, "assistant", *answer, unix_ms(app.clock()));
+              }
+            });
+        done(ok());
+      });
 }
 
 void quickask_ask(platform::AppHandle& app, const std::string& stream_id,
-                  const std::string& question, bool attach_screen) {
+                  const std::string& question, bool attach_screen,
+                  platform::Completion<void> done) {
   // No sign-in test: with an empty token the stream refuses without sending anything.
   const store::StoredAuth account = auth::load_auth(app.keychain());
   const store::SentrelSettings settings = store::load_settings(app.keychain());
   const nlohmann::json messages =
       nlohmann::json::array({{{"role", "user"}, {"content", question}}});
-  std::optional<nlohmann::json> context = nlohmann::json{{"surface", "quickask"}};
-  if (attach_screen) {
-    if (auto verdict = screen_verdict(app)) context = with_screen_verdict(context, *verdict);
-  }
-  app.runtime().spawn_blocking([&app, base = settings.proxy_url, token = account.token, stream_id,
-                                messages, context = std::move(context)] {
-    auto answer = analyze::chat_stream(app, base, token, stream_id, messages, context);
-    if (!answer) emit_answer_end(app, quickask_error_delta(answer.error()), "error", stream_id);
-  });
+  with_screen_if_asked(
+      app, attach_screen, nlohmann::json{{"surface", "quickask"}},
+      [&app, base = settings.proxy_url, token = account.token, stream_id, messages,
+       done = std::move(done)](std::optional<nlohmann::json> context) {
+        app.runtime().spawn_blocking(
+            [&app, base, token, stream_id, messages, context = std::move(context)] {
+              auto answer = analyze::chat_stream(app, base, token, stream_id, messages, context);
+              if (!answer) {
+                emit_answer_end(app, quickask_error_delta(answer.error()), "error", stream_id);
+              }
+            });
+        done(ok());
+      });
 }
 
 }  // namespace sentrel::commands

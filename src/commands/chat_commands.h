@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/app_handle.h"
+#include "platform/runtime.h"
 #include "store/records.h"
 #include "util/result.h"
 
@@ -43,14 +44,15 @@ struct ChatRequest {
 
 // Stores the user's message, then answers while signed out with the canned reply (two
 // events, stored as the assistant's message), or starts the streamed answer on the
-// blocking pool (with a fresh screen verdict in the context when asked) and returns
-// without waiting. Error: only the store's, when no session can be chosen.
-[[nodiscard]] Status chat_send(platform::AppHandle& app, ChatRequest request);
+// blocking pool (after a fresh screen verdict for the context, when asked) and calls
+// `done` without waiting for the answer. Error: only the store's, when no session can be
+// chosen.
+void chat_send(platform::AppHandle& app, ChatRequest request, platform::Completion<void> done);
 
-// One quick-ask question: never stored; the answer streams from the blocking pool.
-// Never fails.
+// One quick-ask question: never stored; the answer streams from the blocking pool (after
+// a fresh screen verdict for the context, when asked); then `done`. Never fails.
 void quickask_ask(platform::AppHandle& app, const std::string& stream_id,
-                  const std::string& question, bool attach_screen);
+                  const std::string& question, bool attach_screen, platform::Completion<void> done);
 
 // The chat context with a screen verdict added under "screen_verdict": an object keeps
 // its other members; any other value (null included) becomes a new object.

@@ -2,8 +2,6 @@
 
 #include <initializer_list>
 
-#include "util/json_writer.h"
-
 namespace sentrel::commands {
 
 namespace {
@@ -32,18 +30,6 @@ std::string friendly_chat_error(std::string_view error) {
 
 std::string quickask_error_delta(std::string_view error) {
   return "\n[error] " + std::string(error);
-}
-
-std::string chat_delta_payload(std::string_view delta, std::string_view stream_id) {
-  json::Writer writer;
-  writer.begin_object().key("delta").value(delta).key("stream_id").value(stream_id).end_object();
-  return writer.take();
-}
-
-std::string chat_done_payload(std::string_view model, std::string_view stream_id) {
-  json::Writer writer;
-  writer.begin_object().key("model").value(model).key("stream_id").value(stream_id).end_object();
-  return writer.take();
 }
 
 }  // namespace sentrel::commands

@@ -17,8 +17,4 @@ inline constexpr std::string_view kNotSignedInAnswer =
 // The quick-ask panel's failure delta: a line feed, "[error] " and the raw error text.
 [[nodiscard]] std::string quickask_error_delta(std::string_view error);
 
-// Event payloads of a streamed answer, keys in sorted order.
-[[nodiscard]] std::string chat_delta_payload(std::string_view delta, std::string_view stream_id);
-[[nodiscard]] std::string chat_done_payload(std::string_view model, std::string_view stream_id);
-
 }  // namespace sentrel::commands

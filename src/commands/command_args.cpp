@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "util/json_read.h"
+#include "util/json_text.h"
 
 namespace sentrel::commands {
 
@@ -34,8 +35,9 @@ std::string describe(const nlohmann::json& value) {
 
 }  // namespace
 
-ArgReader::ArgReader(std::string_view command, const nlohmann::json& args)
-    : command_(command), args_(args) {}
+ArgReader::ArgReader(std::string_view command, const nlohmann::json& args,
+                     std::string_view args_text)
+    : command_(command), args_(args), args_text_(args_text) {}
 
 const nlohmann::json* ArgReader::find(std::string_view key) const {
   return json::find_member(args_, key);
@@ -98,7 +100,8 @@ Result<nlohmann::json> ArgReader::value(std::string_view key) const {
 Result<store::SentrelSettings> ArgReader::settings(std::string_view key) const {
   const auto* member = find(key);
   if (member == nullptr) return error(key, "missing required key");
-  auto settings = store::read_settings_value(*member);
+  const auto text = args_text_.empty() ? std::nullopt : json::member_text(args_text_, key);
+  auto settings = text ? store::read_settings_text(*text) : store::read_settings_value(*member);
   if (!settings) return error(key, settings.error());
   return settings;
 }

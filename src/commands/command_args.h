@@ -14,10 +14,11 @@ namespace sentrel::commands {
 // Reads the members of one command call's argument object by key, each as the kind the
 // command names. Every reader fails with a text naming the command and the key:
 // "invalid args `<key>` for command `<command>`: <what was wrong>". An argument object
-// that is not a JSON object counts as one without members.
+// that is not a JSON object counts as one without members. `args_text`, when given, is
+// the object's own text; both must outlive the reader.
 class ArgReader {
  public:
-  ArgReader(std::string_view command, const nlohmann::json& args);
+  ArgReader(std::string_view command, const nlohmann::json& args, std::string_view args_text = {});
 
   // A JSON integer from 0 to 2^64 - 1 (no fraction, no exponent). Absent or null: error.
   [[nodiscard]] Result<std::uint64_t> u64(std::string_view key) const;
@@ -29,7 +30,8 @@ class ArgReader {
   [[nodiscard]] Result<bool> boolean(std::string_view key) const;
   // Any JSON value; null is accepted as null. Absent: error.
   [[nodiscard]] Result<nlohmann::json> value(std::string_view key) const;
-  // The settings record as its reader accepts it; the reader's text follows the prefix.
+  // The settings record as its reader accepts it, read from the member's own text when
+  // there is one (a repeated key is refused); the reader's text follows the prefix.
   [[nodiscard]] Result<store::SentrelSettings> settings(std::string_view key) const;
 
   // The optional forms: an absent key or null gives none; anything else must be of the kind.
@@ -50,6 +52,7 @@ class ArgReader {
 
   std::string command_;
   const nlohmann::json& args_;
+  std::string_view args_text_;
 };
 
 }  // namespace sentrel::commands

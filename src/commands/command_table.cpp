@@ -5,6 +5,7 @@
 
 #include "commands/alert_commands.h"
 #include "commands/chat_commands.h"
+#include "commands/handler_support.h"
 #include "commands/machine_check.h"
 #include "commands/permission_commands.h"
 #include "commands/protection_commands.h"
@@ -43,24 +44,36 @@ std::string encode(const std::optional<Record>& record) {
 
 template <class T>
 Reply reply(Result<T> outcome) {
-  if (!outcome) return Result<std::string>(fail(outcome.error()));
-  return Result<std::string>(encode(*outcome));
+  if (!outcome) return fail(outcome.error());
+  return encode(*outcome);
 }
 
 Reply reply(Status outcome) {
-  if (!outcome) return Result<std::string>(fail(outcome.error()));
+  if (!outcome) return fail(outcome.error());
   return answer_null();
 }
 
 template <class T>
 Reply reply_value(const T& value) {
-  return Result<std::string>(encode(value));
+  return encode(value);
 }
 
-// The bound handler, ready to run once the window rule has passed.
+// The bound handler of a command that answers at once, ready to run once the window rule
+// has passed.
 template <class Fn>
-Result<BoundHandler> handler(Fn&& run) {
-  return BoundHandler(std::forward<Fn>(run));
+Result<BoundHandler> handler(Fn run) {
+  return BoundHandler(
+      [run = std::move(run)](const Responder& responder) { responder.answer(run()); });
+}
+
+// The bound handler of a command that waits for work elsewhere: `start` begins it and
+// hands its outcome, a T, to the completion it is given, which answers the call.
+template <class T, class Start>
+Result<BoundHandler> awaiting(Start start) {
+  return BoundHandler([start = std::move(start)](const Responder& responder) {
+    start(platform::Completion<T>(
+        [responder](Result<T> outcome) { responder.answer(reply(std::move(outcome))); }));
+  });
 }
 
 // clang-format off
@@ -70,7 +83,8 @@ const std::array<CommandEntry, 34> kCommands{{
      [](AppHandle& app, const ArgReader& args) -> Result<BoundHandler> {
        auto interval = args.u64("interval_ms");
        if (!interval) return fail(interval.error());
-       return handler([&app, ms = *interval] { return reply(start_protection(app, ms)); });
+       return awaiting<store::SentrelStatus>(
+           [&app, ms = *interval](auto done) { start_protection(app, ms, std::move(done)); });
      }},
     {"sentrel_stop", WindowRule::kAnyWindow,
      [](AppHandle& app, const ArgReader&) -> Result<BoundHandler> {
@@ -92,11 +106,12 @@ const std::array<CommandEntry, 34> kCommands{{
      }},
     {"sentrel_check_now", WindowRule::kAnyWindow,
      [](AppHandle& app, const ArgReader&) -> Result<BoundHandler> {
-       return handler([&app] { return reply(check_now(app)); });
+       return awaiting<store::Verdict>([&app](auto done) { check_now(app, std::move(done)); });
      }},
     {"sentrel_capture_once", WindowRule::kAnyWindow,
      [](AppHandle& app, const ArgReader&) -> Result<BoundHandler> {
-       return handler([&app] { return reply(capture_once(app)); });
+       return awaiting<std::optional<store::Verdict>>(
+           [&app](auto done) { capture_once(app, std::move(done)); });
      }},
 
     // Alerts and the egress log.
@@ -198,8 +213,8 @@ const std::array<CommandEntry, 34> kCommands{{
        auto session = args.optional_text("session_id");
        if (!session) return fail(session.error());
        ChatRequest request{*stream_id, *messages, *context, attach->value_or(false), *session};
-       return handler([&app, request = std::move(request)] {
-         return reply(chat_send(app, request));
+       return awaiting<void>([&app, request = std::move(request)](auto done) {
+         chat_send(app, request, std::move(done));
        });
      }},
     {"sentrel_quickask_ask", WindowRule::kAnyWindow,
@@ -210,10 +225,9 @@ const std::array<CommandEntry, 34> kCommands{{
        if (!question) return fail(question.error());
        auto attach = args.optional_boolean("attach_screen");
        if (!attach) return fail(attach.error());
-       return handler([&app, stream_id = *stream_id, question = *question,
-                    attach = attach->value_or(false)] {
-         quickask_ask(app, stream_id, question, attach);
-         return answer_null();
+       return awaiting<void>([&app, stream_id = *stream_id, question = *question,
+                              attach = attach->value_or(false)](auto done) {
+         quickask_ask(app, stream_id, question, attach, std::move(done));
        });
      }},
     {"sentrel_quickask_toggle", WindowRule::kAnyWindow,
@@ -227,11 +241,13 @@ const std::array<CommandEntry, 34> kCommands{{
     // Network and supply chain.
     {"sentrel_get_network", WindowRule::kAnyWindow,
      [](AppHandle& app, const ArgReader&) -> Result<BoundHandler> {
-       return handler([&app] { return reply(network_scan(app)); });
+       return awaiting<store::NetworkState>(
+           [&app](auto done) { network_scan(app, std::move(done)); });
      }},
     {"sentrel_network_scan", WindowRule::kAnyWindow,
      [](AppHandle& app, const ArgReader&) -> Result<BoundHandler> {
-       return handler([&app] { return reply(network_scan(app)); });
+       return awaiting<store::NetworkState>(
+           [&app](auto done) { network_scan(app, std::move(done)); });
      }},
     {"sentrel_get_supplychain", WindowRule::kAnyWindow,
      [](AppHandle& app, const ArgReader&) -> Result<BoundHandler> {
@@ -239,13 +255,18 @@ const std::array<CommandEntry, 34> kCommands{{
      }},
     {"sentrel_supplychain_scan", WindowRule::kAnyWindow,
      [](AppHandle& app, const ArgReader&) -> Result<BoundHandler> {
-       return handler([&app] { return reply(supplychain_scan(app)); });
+       return awaiting<store::SupplyChainResult>(
+           [&app](auto done) { supplychain_scan(app, std::move(done)); });
      }},
 
     // Machine check.
     {"machine_check", WindowRule::kAnyWindow,
      [](AppHandle& app, const ArgReader&) -> Result<BoundHandler> {
-       return handler([&app] { return reply_value(machine_check(app.processes(), app.clock())); });
+       // The six tool runs wait on the blocking pool.
+       return awaiting<MachineCheckResult>([&app](auto done) {
+         run_task(app, [&app] { return machine_check(app.processes(), app.clock()); },
+                  std::move(done));
+       });
      }},
 
     // Permissions, overlay and relaunch.
@@ -259,8 +280,9 @@ const std::array<CommandEntry, 34> kCommands{{
      [](AppHandle& app, const ArgReader& args) -> Result<BoundHandler> {
        auto kind = args.text("kind");
        if (!kind) return fail(kind.error());
-       return handler(
-           [&app, kind = *kind] { return reply(permissions::request_permission(app, kind)); });
+       return awaiting<std::string>([&app, kind = *kind](auto done) {
+         permissions::request_permission(app, kind, std::move(done));
+       });
      }},
     {"sentrel_open_system_settings", WindowRule::kAnyWindow,
      [](AppHandle& app, const ArgReader& args) -> Result<BoundHandler> {
@@ -277,9 +299,9 @@ const std::array<CommandEntry, 34> kCommands{{
     {"sentrel_relaunch", WindowRule::kAnyWindow,
      [](AppHandle& app, const ArgReader&) -> Result<BoundHandler> {
        // The process is replaced: the call is never answered.
-       return handler([&app]() -> Reply {
+       return BoundHandler([&app](const Responder& responder) {
          permissions::relaunch(app);
-         return std::nullopt;
+         responder.release();
        });
      }},
 }};

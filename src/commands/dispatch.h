@@ -1,7 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <optional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,12 +13,30 @@
 
 namespace sentrel::commands {
 
-// What a handler answers: the result as JSON text or the error text; none for a command
-// that never answers (the relaunch, whose process is replaced).
-using Reply = std::optional<Result<std::string>>;
+// What a handler answers: the result as JSON text or the error text.
+using Reply = Result<std::string>;
 
-// A command whose arguments have been read, ready to run.
-using BoundHandler = std::function<Reply()>;
+// The one answer of a call. A handler answers at once, or later from the continuation of
+// work it waits for, so that no thread waits with it; copies share the call and only the
+// first answer counts. When the last copy goes unanswered (a continuation that failed or
+// was dropped), the call is answered "task failed: the command ended without an answer",
+// so a page never waits for ever; release() lets a call go unanswered on purpose.
+class Responder {
+ public:
+  explicit Responder(std::function<void(Reply)> respond);
+
+  void answer(Reply reply) const;
+  // Drops the call without an answer (the relaunch, whose process is replaced).
+  void release() const;
+
+ private:
+  class Call;
+  std::shared_ptr<Call> call_;
+};
+
+// A command whose arguments have been read, ready to run; it answers through the
+// responder.
+using BoundHandler = std::function<void(Responder)>;
 
 // Reads a command's arguments and binds them to its handler without running any of it.
 // Error: the argument error naming the command and the key.
@@ -40,8 +58,9 @@ struct CommandEntry {
 [[nodiscard]] const CommandEntry* find_command(std::span<const CommandEntry> table,
                                                std::string_view name);
 
-// Runs one call on the calling thread: reads the arguments, applies the window rule, runs
-// the handler and answers the call once (unless the handler never answers).
+// Runs one call on the calling thread: reads the arguments, applies the window rule and
+// starts the handler, which answers the call once (now or from a continuation), unless it
+// never answers.
 void run_call(const CommandEntry& entry, platform::AppHandle& app, platform::CommandCall call);
 
 // Routes a call through `table`: a known name starts run_call as its own task on the
@@ -52,7 +71,7 @@ bool dispatch_in(std::span<const CommandEntry> table, platform::AppHandle& app,
 
 // Small builders of result texts shared by the handlers.
 [[nodiscard]] inline Reply answer_null() {
-  return Result<std::string>("null");
+  return Reply("null");
 }
 [[nodiscard]] std::string json_string(std::string_view text);
 

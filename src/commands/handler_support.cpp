@@ -20,8 +20,9 @@ store::SentrelStatus emit_status(platform::AppHandle& app) {
   return status;
 }
 
-Result<Result<store::Verdict>> run_manual_check(platform::AppHandle& app) {
-  return run_task(app, [&app] { return manual_check_job(app); });
+void run_manual_check(platform::AppHandle& app, platform::Completion<Result<store::Verdict>> done) {
+  run_task(
+      app, [&app] { return manual_check_job(app); }, std::move(done));
 }
 
 }  // namespace sentrel::commands

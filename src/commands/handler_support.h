@@ -28,18 +28,34 @@ namespace sentrel::commands {
 // Builds the status, emits it as "sentrel:status" and answers it.
 store::SentrelStatus emit_status(platform::AppHandle& app);
 
-// Runs a command's job on the blocking pool and waits for it. Error: "task failed: " +
-// cause when the job ends without a result.
+// Runs a command's job on the blocking pool and hands its value to `done` on the
+// runtime, without a thread waiting for it. Error: "task failed: " + cause when the job
+// ends without a result.
 template <class Job>
-[[nodiscard]] auto run_task(platform::AppHandle& app, Job job)
-    -> Result<std::invoke_result_t<Job>> {
-  auto joined = platform::run_blocking(app.runtime(), std::move(job));
-  if (!joined) return fail("task failed: " + joined.error());
-  return joined;
+void run_task(platform::AppHandle& app, Job job,
+              platform::Completion<std::invoke_result_t<Job&>> done) {
+  using Value = std::invoke_result_t<Job&>;
+  platform::run_blocking(app.runtime(), std::move(job),
+                         [done = std::move(done)](Result<Value> joined) {
+                           if (!joined) return done(fail("task failed: " + joined.error()));
+                           done(std::move(joined));
+                         });
+}
+
+// As run_task, for a job whose value is itself a Result: `done` receives the job's own
+// value or error, or run_task's error.
+template <class Job>
+void run_fallible_task(platform::AppHandle& app, Job job,
+                       platform::Completion<typename std::invoke_result_t<Job&>::value_type> done) {
+  using Outcome = std::invoke_result_t<Job&>;
+  run_task(app, std::move(job), [done = std::move(done)](Result<Outcome> joined) {
+    if (!joined) return done(fail(joined.error()));
+    done(std::move(*joined));
+  });
 }
 
 // One manual check cycle as a command's job: the cycle's own outcome inside; the outer
 // error is run_task's.
-[[nodiscard]] Result<Result<store::Verdict>> run_manual_check(platform::AppHandle& app);
+void run_manual_check(platform::AppHandle& app, platform::Completion<Result<store::Verdict>> done);
 
 }  // namespace sentrel::commands

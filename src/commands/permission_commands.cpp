@@ -28,18 +28,22 @@ bool request_screen_capture_job(platform::Permissions& permissions) {
   return permissions.request_screen_capture();
 }
 
-Result<std::string> request_permission(platform::AppHandle& app, std::string_view kind) {
+void request_permission(platform::AppHandle& app, std::string_view kind,
+                        platform::Completion<std::string> done) {
   if (kind == "screen") {
     platform::Permissions& permissions = app.permissions();
-    auto granted = platform::run_blocking(
-        app.runtime(), [&permissions] { return request_screen_capture_job(permissions); });
-    if (!granted) return fail("request task failed: " + granted.error());
-    return answer(*granted);
+    platform::run_blocking(
+        app.runtime(), [&permissions] { return request_screen_capture_job(permissions); },
+        [done = std::move(done)](Result<bool> granted) {
+          if (!granted) return done(fail("request task failed: " + granted.error()));
+          done(answer(*granted));
+        });
+    return;
   }
   // Accessibility cannot be asked for without a system dialog; the page opens the pane.
-  if (kind == "accessibility") return answer(app.permissions().accessibility_trusted());
-  if (kind == "notifications") return answer(true);
-  return unknown_kind(kind);
+  if (kind == "accessibility") return done(answer(app.permissions().accessibility_trusted()));
+  if (kind == "notifications") return done(answer(true));
+  done(unknown_kind(kind));
 }
 
 std::string_view settings_link(std::string_view pane) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/app_handle.h"
+#include "platform/runtime.h"
 #include "util/result.h"
 
 namespace sentrel::permissions {
@@ -12,10 +13,11 @@ namespace sentrel::permissions {
 // notifications always count as granted. Error: "unknown permission kind '<kind>'".
 [[nodiscard]] Result<std::string> check_permission(platform::AppHandle& app, std::string_view kind);
 
-// As check_permission, except that "screen" asks the system on the blocking pool.
-// Errors: "unknown permission kind '<kind>'", "request task failed: <cause>".
-[[nodiscard]] Result<std::string> request_permission(platform::AppHandle& app,
-                                                     std::string_view kind);
+// As check_permission, except that "screen" asks the system on the blocking pool; `done`
+// receives the answer. Errors: "unknown permission kind '<kind>'",
+// "request task failed: <cause>".
+void request_permission(platform::AppHandle& app, std::string_view kind,
+                        platform::Completion<std::string> done);
 
 // The blocking job behind a "screen" request: whether screen capture is granted now.
 [[nodiscard]] bool request_screen_capture_job(platform::Permissions& permissions);

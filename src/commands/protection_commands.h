@@ -5,20 +5,22 @@
 #include <vector>
 
 #include "platform/app_handle.h"
+#include "platform/runtime.h"
 #include "store/records.h"
 #include "util/result.h"
 
 namespace sentrel::commands {
 
 // Turns protection on with the interval clamped to 2000..120000 ms, starts the protection
-// loop unless one already runs, probes Screen Recording and announces the mode, a thought
-// and the status. Error: "lock: <cause>" when the counters' lock is poisoned (nothing
-// changed then).
-[[nodiscard]] Result<store::SentrelStatus> start_protection(platform::AppHandle& app,
-                                                            std::uint64_t interval_ms);
+// loop unless one already runs, probes Screen Recording on the blocking pool and then
+// announces the mode, a thought and the status, which `done` receives. Error:
+// "lock: <cause>" when the counters' lock is poisoned (nothing changed then).
+void start_protection(platform::AppHandle& app, std::uint64_t interval_ms,
+                      platform::Completion<store::SentrelStatus> done);
 
-// Turns protection off and announces it. Error: "lock: <cause>" when the counters' lock is
-// poisoned (the flag is cleared all the same).
+// Turns protection off, ends a sleeping protection loop at once, and announces it.
+// Error: "lock: <cause>" when the counters' lock is poisoned (the flag is cleared all the
+// same).
 [[nodiscard]] Result<store::SentrelStatus> stop_protection(platform::AppHandle& app);
 
 // Pauses the checks for the duration clamped to one second .. seven days and announces
@@ -27,9 +29,10 @@ namespace sentrel::commands {
 
 // One manual check cycle on the blocking pool: the verdict, or the cycle's error text;
 // "task failed: <cause>" when the job ends without a result.
-[[nodiscard]] Result<store::Verdict> check_now(platform::AppHandle& app);
+void check_now(platform::AppHandle& app, platform::Completion<store::Verdict> done);
 
 // As check_now, except that a failing cycle answers none.
-[[nodiscard]] Result<std::optional<store::Verdict>> capture_once(platform::AppHandle& app);
+void capture_once(platform::AppHandle& app,
+                  platform::Completion<std::optional<store::Verdict>> done);
 
 }  // namespace sentrel::commands

@@ -32,10 +32,9 @@ Result<std::string> run_scanner(platform::AppHandle& app) {
 
 }  // namespace
 
-Result<store::NetworkState> network_scan(platform::AppHandle& app) {
-  auto joined = run_task(app, [&app] { return network::scan(app); });
-  if (!joined) return fail(joined.error());
-  return std::move(*joined);
+void network_scan(platform::AppHandle& app, platform::Completion<store::NetworkState> done) {
+  run_fallible_task(
+      app, [&app] { return network::scan(app); }, std::move(done));
 }
 
 Result<std::optional<store::SupplyChainResult>> get_supplychain(platform::AppHandle& app) {
@@ -79,11 +78,11 @@ std::string supplychain_payload(const store::SupplyChainResult& result) {
   return json::dump_sorted(payload);
 }
 
-Result<store::SupplyChainResult> supplychain_scan(platform::AppHandle& app) {
-  engine::emit_thought(app, "spinning", "Inventorying installed packages and extensions…", false);
-  auto store = require_store(app);
-  if (!store) return fail(store.error());
+namespace {
 
+// The waiting part of a supply-chain scan: the scanner's inventory matched against the
+// catalog, which the service is asked for with the signed-in account's token.
+Result<store::SupplyChainResult> inventory_and_match(platform::AppHandle& app) {
   auto output = run_scanner(app);
   if (!output) return fail(output.error());
 
@@ -92,26 +91,42 @@ Result<store::SupplyChainResult> supplychain_scan(platform::AppHandle& app) {
   auto catalog = analyze::fetch_exposure_catalog(settings.proxy_url, account.token);
   if (!catalog) return fail("exposure catalog unavailable: " + catalog.error());
 
-  auto result = supplychain::build_result(*output, *catalog);
-  if (!result) return fail(result.error());
+  return supplychain::build_result(*output, *catalog);
+}
 
-  if (auto stored = (*store)->replace_supply_chain_findings(result->findings, unix_ms(app.clock()));
+Result<store::SupplyChainResult> store_and_announce(platform::AppHandle& app,
+                                                    store::AppStore& store,
+                                                    store::SupplyChainResult result) {
+  if (auto stored = store.replace_supply_chain_findings(result.findings, unix_ms(app.clock()));
       !stored) {
     return fail(stored.error());
   }
-
-  for (const auto& finding : result->findings) {
+  for (const auto& finding : result.findings) {
     // An alert that cannot be stored is skipped; the others still go out.
-    if (auto alert =
-            (*store)->insert_alert(supplychain_alert(finding, unix_ms(app.clock())), "none")) {
+    if (auto alert = store.insert_alert(supplychain_alert(finding, unix_ms(app.clock())), "none")) {
       app.emit("sentrel:alert", store::to_json(*alert));
     }
   }
-  app.emit("sentrel:supplychain", supplychain_payload(*result));
-  const std::string text = "Supply-chain grade " + result->grade + " — " +
-                           std::to_string(result->findings.size()) + " exposed component(s).";
-  engine::emit_thought(app, result->findings.empty() ? "ok" : "bad", text, false);
-  return std::move(*result);
+  app.emit("sentrel:supplychain", supplychain_payload(result));
+  const std::string text = "Supply-chain grade " + result.grade + " — " +
+                           std::to_string(result.findings.size()) + " exposed component(s).";
+  engine::emit_thought(app, result.findings.empty() ? "ok" : "bad", text, false);
+  return result;
+}
+
+}  // namespace
+
+void supplychain_scan(platform::AppHandle& app,
+                      platform::Completion<store::SupplyChainResult> done) {
+  engine::emit_thought(app, "spinning", "Inventorying installed packages and extensions…", false);
+  auto store = require_store(app);
+  if (!store) return done(fail(store.error()));
+  run_fallible_task(
+      app, [&app] { return inventory_and_match(app); },
+      [&app, store = *store, done = std::move(done)](Result<store::SupplyChainResult> result) {
+        if (!result) return done(fail(result.error()));
+        done(store_and_announce(app, *store, std::move(*result)));
+      });
 }
 
 }  // namespace sentrel::commands

@@ -1,10 +1,14 @@
 #include "engine/prefilter.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <iterator>
 #include <numeric>
+#include <optional>
 
+#include "engine/brand_match.h"
 #include "util/unicode.h"
 #include "util/utf8.h"
 
@@ -25,59 +29,112 @@ void add(PrefilterResult& result, std::string_view kind, std::string_view severi
          std::string detail) {
   result.score = static_cast<std::uint32_t>(
       std::min<std::uint64_t>(std::uint64_t{result.score} + weight(severity), UINT32_MAX));
+  // Room for the usual few findings at once rather than growing one by one.
+  if (result.findings.capacity() == 0) result.findings.reserve(4);
   result.findings.push_back({std::string(kind), std::string(severity), std::move(detail)});
 }
 
-bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+enum class AuthorityByte : unsigned char { kOther, kEnd, kAt, kColon };
+
+constexpr std::array<AuthorityByte, 256> kAuthorityBytes = [] {
+  std::array<AuthorityByte, 256> table{};
+  table['/'] = table['?'] = table['#'] = AuthorityByte::kEnd;
+  table['@'] = AuthorityByte::kAt;
+  table[':'] = AuthorityByte::kColon;
+  return table;
+}();
+
+constexpr char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string lower(std::string_view text) {
-  if (!is_ascii(text)) return util::to_lower(text);
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+// For each byte, the letter a look-alike character stands for. Only ASCII bytes change,
+// so multi-byte characters pass through untouched.
+constexpr std::array<char, 256> kLookalikes = [] {
+  std::array<char, 256> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = ascii_lower(static_cast<char>(i));
+  table['0'] = 'o';
+  table['1'] = table['!'] = table['|'] = 'l';
+  table['3'] = 'e';
+  table['$'] = 's';
+  table['@'] = 'a';
+  return table;
+}();
+
+char lookalike_of(char c) {
+  return kLookalikes[static_cast<unsigned char>(c)];
+}
+
+// A text made from another byte by byte, in a buffer on the stack when it is short (hosts
+// nearly always are), so that screening a link allocates only for its findings.
+class ScratchText {
+ public:
+  template <class Map>
+  ScratchText(std::string_view text, Map map) {
+    char* out = local_.data();
+    if (text.size() > local_.size()) {
+      heap_.resize(text.size());
+      out = heap_.data();
+    }
+    std::transform(text.begin(), text.end(), out, map);
+    view_ = std::string_view(out, text.size());
   }
-  return out;
-}
+  ScratchText(const ScratchText&) = delete;
+  ScratchText& operator=(const ScratchText&) = delete;
 
-// The template with its one "{}" replaced by `value`.
-std::string with_placeholder(std::string_view text, std::string_view value) {
-  const std::size_t at = text.find("{}");
-  std::string out;
-  out.reserve(text.size() + value.size());
-  out.append(text.substr(0, at)).append(value).append(text.substr(at + 2));
-  return out;
-}
+  [[nodiscard]] std::string_view view() const { return view_; }
+
+ private:
+  std::array<char, 256> local_;
+  std::string heap_;
+  std::string_view view_;
+};
+
+// A detail text with one "{}", split where the value goes when the program is built.
+struct Template {
+  std::string_view before;
+  std::string_view after;
+
+  constexpr explicit Template(std::string_view text)
+      : before(text.substr(0, text.find("{}"))), after(text.substr(text.find("{}") + 2)) {}
+
+  [[nodiscard]] std::string with(std::string_view value) const {
+    std::string out(before.size() + value.size() + after.size(), '\0');
+    char* at = std::copy(before.begin(), before.end(), out.data());
+    at = std::copy(value.begin(), value.end(), at);
+    std::copy(after.begin(), after.end(), at);
+    return out;
+  }
+};
+
+constexpr Template kTldDetail(".{} is heavily abused for short-lived phishing kits.");
+constexpr Template kBrandDetail("Domain looks like an impersonation of \"{}\".");
+constexpr Template kDepthDetail("Unusually deep subdomain chain ({} labels).");
 
 std::string_view strip_repeated(std::string_view text, std::string_view prefix) {
-  while (text.starts_with(prefix)) text.remove_prefix(prefix.size());
+  while (has_prefix(text, prefix)) text.remove_prefix(prefix.size());
   return text;
 }
 
-// The lower-cased host of any text: scheme prefixes dropped, then the authority without
-// its user part and port.
-std::string host_of(std::string_view text) {
-  std::string_view rest = strip_repeated(strip_repeated(text, "https://"), "http://");
-  rest = rest.substr(0, rest.find_first_of("/?#"));
-  if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
-  rest = rest.substr(0, rest.find(':'));
-  return lower(rest);
-}
-
-std::vector<std::string_view> split_dots(std::string_view text) {
-  std::vector<std::string_view> parts;
-  std::size_t from = 0;
-  while (true) {
-    const std::size_t dot = text.find('.', from);
-    if (dot == std::string_view::npos) {
-      parts.push_back(text.substr(from));
-      return parts;
+// The part of any text that names its host: scheme prefixes dropped, then the authority
+// (up to the first "/", "?" or "#") after its last "@" and before the first ":" after it.
+std::string_view host_part(std::string_view text) {
+  const std::string_view rest = strip_repeated(strip_repeated(text, "https://"), "http://");
+  std::size_t start = 0;
+  std::size_t colon = std::string_view::npos;
+  std::size_t end = 0;
+  for (; end < rest.size(); ++end) {
+    const AuthorityByte byte = kAuthorityBytes[static_cast<unsigned char>(rest[end])];
+    if (byte == AuthorityByte::kOther) continue;
+    if (byte == AuthorityByte::kEnd) break;
+    if (byte == AuthorityByte::kAt) {
+      start = end + 1;
+      colon = std::string_view::npos;
+    } else if (colon == std::string_view::npos) {
+      colon = end;
     }
-    parts.push_back(text.substr(from, dot - from));
-    from = dot + 1;
   }
+  return rest.substr(start, std::min(end, colon) - start);
 }
 
 // Levenshtein distance of `a` and `b` with two reused rows of scratch space. Once every
@@ -107,168 +164,174 @@ std::uint32_t distance(std::u32string_view a, std::u32string_view b, std::uint32
   return previous[b.size()];
 }
 
-std::u32string_view view(const std::vector<char32_t>& points) {
-  return {points.data(), points.size()};
+// The label before the host's last dot (the whole host without one), after leading
+// "www." repetitions: the name under which a brand's own domain is registered.
+std::string_view registrable_label(std::string_view host) {
+  const std::string_view stripped = strip_repeated(host, "www.");
+  const std::size_t last_dot = stripped.rfind('.');
+  if (last_dot == std::string_view::npos) return stripped;
+  const std::string_view before_last = stripped.substr(0, last_dot);
+  const std::size_t previous_dot = before_last.rfind('.');
+  return previous_dot == std::string_view::npos ? before_last
+                                                : before_last.substr(previous_dot + 1);
 }
 
-// The brands as code points, made once.
-const std::vector<std::u32string>& brand_points() {
-  static const std::vector<std::u32string> points = [] {
-    std::vector<std::u32string> out;
-    for (const std::string_view brand : BRANDS) out.emplace_back(brand.begin(), brand.end());
-    return out;
-  }();
-  return points;
-}
-
-// A label of the host with what the brand tests need, computed once per context string.
-struct Label {
-  std::string_view text;
-  std::string norm;
-  std::vector<char32_t> text_points;
-  std::vector<char32_t> norm_points;
+// What the rules need to know of a host, found in one pass over it.
+struct HostShape {
+  std::size_t dots = 0;
+  bool ascii = true;
+  bool has_lookalike = false;  // a character that look-alike normalisation changes
+  bool dotted_quad = false;    // four labels, each of ASCII digits only
 };
 
-bool brand_found(std::string_view label, std::string_view brand, bool short_brand) {
-  return short_brand ? word_boundary_contains(label, brand)
-                     : label.find(brand) != std::string_view::npos;
+// Classes of a host's bytes, as bits, so one pass can gather them without branching.
+enum HostByte : unsigned char {
+  kDot = 1,
+  kDigit = 2,
+  kNonAscii = 4,
+  kLookalike = 8,  // changed by look-alike normalisation
+};
+
+constexpr std::array<unsigned char, 256> kHostBytes = [] {
+  std::array<unsigned char, 256> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const auto c = static_cast<char>(i);
+    table[i] = static_cast<unsigned char>(
+        (c == '.' ? kDot : 0) | (c >= '0' && c <= '9' ? kDigit : 0) | (i >= 0x80 ? kNonAscii : 0) |
+        (kLookalikes[i] != c ? kLookalike : 0));
+  }
+  return table;
+}();
+
+// Adds one byte of a host to its shape; `previous` is the class of the byte before.
+void add_to_shape(HostShape& shape, unsigned byte, unsigned& seen, bool& digits_and_dots,
+                  bool& empty_label, unsigned& previous) {
+  seen |= byte;
+  shape.dots += byte & kDot;
+  digits_and_dots &= (byte & (kDot | kDigit)) != 0;
+  empty_label |= (byte & previous & kDot) != 0;
+  previous = byte;
 }
 
-bool label_hits(const Label& label, std::string_view brand, std::u32string_view brand_chars,
-                std::vector<std::uint32_t>& scratch) {
-  const bool short_brand = brand.size() < 5;
-  if (brand_found(label.text, brand, short_brand)) return true;
-  if (label.norm != label.text && brand_found(label.norm, brand, short_brand)) return true;
-  const std::size_t longer = std::max(label.text.size(), brand.size());
-  const std::size_t shorter = std::min(label.text.size(), brand.size());
-  if (longer - shorter >= 3) return false;
-  const std::uint32_t threshold = short_brand ? 1 : 2;
-  std::uint32_t edits = distance(view(label.text_points), brand_chars, threshold, scratch);
-  if (label.norm != label.text) {
-    edits = std::min(edits, distance(view(label.norm_points), brand_chars, threshold, scratch));
+// The lower-cased host of a host part, with its shape. An ASCII host is lower-cased and
+// measured in one pass, in a buffer on the stack when it is short (hosts nearly always
+// are); any other goes through full Unicode lower-casing.
+class Host {
+ public:
+  explicit Host(std::string_view part) {
+    if (part.size() <= local_.size() && measure(part, local_.data())) {
+      text_ = std::string_view(local_.data(), part.size());
+      return;
+    }
+    heap_ = util::to_lower(part);
+    shape_ = HostShape{};
+    measure(heap_, nullptr);
+    text_ = heap_;
   }
-  return edits >= 1 && edits <= threshold;
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  [[nodiscard]] std::string_view text() const { return text_; }
+  [[nodiscard]] const HostShape& shape() const { return shape_; }
+
+ private:
+  // Fills shape_ from `text`, writing it lower-cased to `lowered` unless that is null.
+  // False, with shape_ unfinished, when `lowered` is given and `text` is not ASCII.
+  bool measure(std::string_view text, char* lowered) {
+    unsigned seen = 0;
+    bool digits_and_dots = true;
+    bool empty_label = false;
+    unsigned previous = kDot;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      char c = text[i];
+      if (lowered != nullptr) lowered[i] = c = ascii_lower(c);
+      add_to_shape(shape_, kHostBytes[static_cast<unsigned char>(c)], seen, digits_and_dots,
+                   empty_label, previous);
+    }
+    if (lowered != nullptr && (seen & kNonAscii) != 0) return false;
+    empty_label |= (previous & kDot) != 0;
+    shape_.ascii = (seen & kNonAscii) == 0;
+    shape_.has_lookalike = (seen & kLookalike) != 0;
+    shape_.dotted_quad = shape_.dots == 3 && digits_and_dots && !empty_label;
+    return true;
+  }
+
+  std::array<char, 256> local_;
+  std::string heap_;
+  std::string_view text_;
+  HostShape shape_;
+};
+
+void check_brands(std::string_view host, const HostShape& shape, PrefilterResult& result) {
+  // Look-alike normalisation maps bytes one to one, so the labels of the normalised host
+  // stand at the host's own offsets.
+  std::optional<ScratchText> normalized;
+  std::string_view norm_host = host;
+  if (shape.has_lookalike) {
+    norm_host = normalized.emplace(host, [](char c) { return lookalike_of(c); }).view();
+  }
+  constexpr BrandSet kAllBrands = (BrandSet{1} << BRANDS.size()) - 1;
+  // No finding for the brand whose own domain this is.
+  BrandSet hits =
+      impersonated_brands(host, norm_host, kAllBrands & ~brand_named(registrable_label(host)));
+  while (hits != 0) {
+    const std::string_view brand = BRANDS[static_cast<std::size_t>(std::countr_zero(hits))];
+    hits &= hits - 1;
+    add(result, "brand_impersonation", kHigh, kBrandDetail.with(brand));
+  }
 }
 
-void check_brands(std::string_view host, PrefilterResult& result) {
-  const std::string_view stripped = strip_repeated(host, "www.");
-  const std::vector<std::string_view> stripped_parts = split_dots(stripped);
-  std::string_view registrable = stripped;
-  if (stripped_parts.size() > 2) {
-    // The last two parts, as one slice of the host.
-    const std::string_view second_last = stripped_parts[stripped_parts.size() - 2];
-    registrable = stripped.substr(static_cast<std::size_t>(second_last.data() - stripped.data()));
-  }
-  const std::string_view reg_label = registrable.substr(0, registrable.find('.'));
+// check_url's findings appended to `result`, its weights added to the score. Adding with a
+// cap at the largest score gives the same total whether each string's score is capped
+// first or not.
+void check_into(std::string_view text, PrefilterResult& result) {
+  const Host host_text(host_part(text));
+  const std::string_view host = host_text.text();
+  if (host.empty()) return;
+  const auto last_dot = host.rfind('.');
+  const std::string_view tld =
+      last_dot == std::string_view::npos ? host : host.substr(last_dot + 1);
 
-  std::vector<Label> labels;
-  for (const std::string_view part : split_dots(host)) {
-    if (part.empty()) continue;
-    Label label{part, normalize_lookalikes(part), util::code_points(part), {}};
-    label.norm_points = util::code_points(label.norm);
-    labels.push_back(std::move(label));
+  if (has_prefix(text, "http://")) {
+    add(result, "no_https", kMedium,
+        "Page served over plain HTTP; any password or card field is exposed.");
   }
-
-  std::vector<std::uint32_t> scratch;
-  for (std::size_t b = 0; b < BRANDS.size(); ++b) {
-    const std::string_view brand = BRANDS[b];
-    if (reg_label == brand) continue;
-    for (const Label& label : labels) {
-      if (label.text == brand) continue;
-      if (label_hits(label, brand, brand_points()[b], scratch)) {
-        add(result, "brand_impersonation", kHigh,
-            with_placeholder("Domain looks like an impersonation of \"{}\".", brand));
-        break;
-      }
+  for (const SuspiciousTld& entry : SUSPICIOUS_TLDS) {
+    if (same_text(tld, entry.tld)) {
+      add(result, "suspicious_tld", entry.severity, kTldDetail.with(tld));
+      break;
     }
   }
-}
-
-bool is_dotted_quad(std::string_view host) {
-  const std::vector<std::string_view> parts = split_dots(host);
-  if (parts.size() != 4) return false;
-  return std::all_of(parts.begin(), parts.end(), [](std::string_view part) {
-    return !part.empty() &&
-           std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-  });
+  const HostShape& shape = host_text.shape();
+  if (host.find("xn--") != std::string_view::npos || !shape.ascii) {
+    add(result, "idn_homograph", kHigh,
+        "Domain uses internationalized characters mimicking ASCII letters.");
+  }
+  check_brands(host, shape, result);
+  if (host.starts_with('[') || shape.dotted_quad) {
+    add(result, "ip_host", kHigh, "URL points to a raw IP address, not a domain.");
+  }
+  const std::size_t labels = shape.dots + 1;
+  if (labels > 4) add(result, "deep_subdomain", kMedium, kDepthDetail.with(std::to_string(labels)));
 }
 
 }  // namespace
 
 PrefilterResult check_url(std::string_view text) {
   PrefilterResult result;
-  const std::string host = host_of(text);
-  if (host.empty()) return result;
-  const auto last_dot = host.rfind('.');
-  const std::string_view tld = last_dot == std::string::npos
-                                   ? std::string_view(host)
-                                   : std::string_view(host).substr(last_dot + 1);
-
-  if (text.starts_with("http://")) {
-    add(result, "no_https", kMedium,
-        "Page served over plain HTTP; any password or card field is exposed.");
-  }
-  for (const SuspiciousTld& entry : SUSPICIOUS_TLDS) {
-    if (tld == entry.tld) {
-      add(result, "suspicious_tld", entry.severity,
-          with_placeholder(".{} is heavily abused for short-lived phishing kits.", tld));
-      break;
-    }
-  }
-  if (host.find("xn--") != std::string::npos || !is_ascii(host)) {
-    add(result, "idn_homograph", kHigh,
-        "Domain uses internationalized characters mimicking ASCII letters.");
-  }
-  check_brands(host, result);
-  if (host.starts_with('[') || is_dotted_quad(host)) {
-    add(result, "ip_host", kHigh, "URL points to a raw IP address, not a domain.");
-  }
-  const std::size_t labels =
-      static_cast<std::size_t>(std::count(host.begin(), host.end(), '.')) + 1;
-  if (labels > 4) {
-    add(result, "deep_subdomain", kMedium,
-        with_placeholder("Unusually deep subdomain chain ({} labels).", std::to_string(labels)));
-  }
+  check_into(text, result);
   return result;
 }
 
 PrefilterResult screen_context(const std::vector<std::string>& context) {
   PrefilterResult total;
-  for (const std::string& entry : context) {
-    PrefilterResult one = check_url(entry);
-    total.score = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(std::uint64_t{total.score} + one.score, UINT32_MAX));
-    std::move(one.findings.begin(), one.findings.end(), std::back_inserter(total.findings));
-  }
+  for (const std::string& entry : context) check_into(entry, total);
   return total;
 }
 
 std::string normalize_lookalikes(std::string_view text) {
   std::string out(text);
-  // Only ASCII bytes change, so multi-byte characters pass through untouched.
-  for (char& c : out) {
-    switch (c) {
-      case '0':
-        c = 'o';
-        break;
-      case '1':
-      case '!':
-      case '|':
-        c = 'l';
-        break;
-      case '3':
-        c = 'e';
-        break;
-      case '$':
-        c = 's';
-        break;
-      case '@':
-        c = 'a';
-        break;
-      default:
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
+  for (char& c : out) c = lookalike_of(c);
   return out;
 }
 
@@ -293,7 +356,8 @@ std::uint32_t levenshtein(std::string_view a, std::string_view b) {
   const std::vector<char32_t> a_points = util::code_points(a);
   const std::vector<char32_t> b_points = util::code_points(b);
   std::vector<std::uint32_t> scratch;
-  return distance(view(a_points), view(b_points), UINT32_MAX, scratch);
+  return distance({a_points.data(), a_points.size()}, {b_points.data(), b_points.size()},
+                  UINT32_MAX, scratch);
 }
 
 }  // namespace sentrel::prefilter

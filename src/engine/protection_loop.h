@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <string_view>
 
@@ -29,16 +28,22 @@ inline constexpr std::array<HeartbeatLine, 6> kHeartbeatLines = {{
 }};
 
 // What sentrel_start calls when it turns protection_on from clear to set: takes a new
-// loop generation (so an older loop that has not yet noticed a quick stop and start ends
-// at its next pass instead of running beside the new one) and starts spawn_loop for it
-// as a detached task on the application's runtime.
+// loop generation, cancels the sleep of an older loop (which therefore ends at once; one
+// in the middle of a check ends as soon as the check is done) and starts spawn_loop for
+// the new generation at once, on the application's runtime.
 void launch_loop(platform::AppHandle& app);
 
-// The protection loop of `generation`: one pass at once and then one per interval (at
-// least 1000 ms, slept after each check): honours and ends the snooze, runs an automatic
-// check on the blocking pool unless the settings say paused, and adds an idle heartbeat
-// thought when nothing was said for a while. Returns at the first pass that finds
-// protection off or a newer loop generation, or when screen_watch is poisoned.
+// What sentrel_stop calls after clearing protection_on: a loop that sleeps between passes
+// ends at once; one in the middle of a check ends as soon as the check is done.
+void end_loop(platform::AppHandle& app);
+
+// The protection loop of `generation`, started with its first pass on the calling
+// thread: every pass honours and ends the snooze, runs an automatic check on the
+// blocking pool unless the settings say paused, adds an idle heartbeat thought when
+// nothing was said for a while, and sets a timer for the next pass one interval (at
+// least 1000 ms) after the check. No thread waits for the check or the interval. The
+// loop ends at the first pass, or instead of the next sleep, that finds protection off
+// or a newer loop generation, and when screen_watch is poisoned.
 void spawn_loop(platform::AppHandle& app, std::uint64_t generation);
 
 }  // namespace sentrel::engine

@@ -37,24 +37,25 @@ void Watcher::tick() {
 void Watcher::run() {
   platform::Clock& clock = app_.clock();
   const auto period = static_cast<std::uint64_t>(kWatchPeriod.count());
-  std::uint64_t next = clock.unix_ms();
-  while (true) {
-    tick();
-    next += period;
-    const std::uint64_t now = clock.unix_ms();
-    if (next <= now) {
-      next = now;  // overran its slot: go at once, without catching up
-    } else if (next - now > period) {
-      next = now + period;  // the wall clock was set back: never wait longer than a period
-    }
-    if (next > now) clock.sleep_for(std::chrono::milliseconds(next - now));
+  const std::uint64_t started = clock.unix_ms();
+  tick();
+  const std::uint64_t planned = next_pass_ms_.value_or(started) + period;
+  const std::uint64_t now = clock.unix_ms();
+  std::uint64_t next = planned;
+  if (next <= now) {
+    next = now;  // overran its slot: go at once, without catching up
+  } else if (next - now > period) {
+    next = now + period;  // the wall clock was set back: never wait longer than a period
   }
+  next_pass_ms_ = next;
+  app_.runtime().start_timer(std::chrono::milliseconds(next - now),
+                             [self = shared_from_this()] { self->run(); });
 }
 
 PhishSimRunner::PhishSimRunner() : running(std::make_shared<std::atomic<bool>>(false)) {}
 
 void PhishSimRunner::spawn(platform::AppHandle& app) const {
-  app.runtime().spawn([&app, running = running] { Watcher(app, running).run(); });
+  app.runtime().spawn([watcher = std::make_shared<Watcher>(app, running)] { watcher->run(); });
 }
 
 }  // namespace sentrel::phishsim

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,7 +32,7 @@ inline constexpr std::chrono::milliseconds kWatchPeriod{5000};
 [[nodiscard]] std::vector<std::string> extract_urls(std::string_view text);
 
 // One watch task: its memory of the last examined text and its pass.
-class Watcher {
+class Watcher : public std::enable_shared_from_this<Watcher> {
  public:
   Watcher(platform::AppHandle& app, std::shared_ptr<std::atomic<bool>> running);
 
@@ -40,15 +41,17 @@ class Watcher {
   // emits an alert for every flagged link in order.
   void tick();
 
-  // Runs a pass at once and then one every kWatchPeriod on the app's clock, forever.
-  // A pass that overruns its slot is followed at once by the next, without catching up
-  // on the slots it missed.
-  [[noreturn]] void run();
+  // Runs a pass now and sets a timer of the app's runtime for the next one, every
+  // kWatchPeriod on the app's clock, for as long as the runtime runs; no thread waits in
+  // between. A pass that overruns its slot is followed at once by the next, without
+  // catching up on the slots it missed. The watcher must be owned by a shared_ptr.
+  void run();
 
  private:
   platform::AppHandle& app_;
   std::shared_ptr<std::atomic<bool>> running_;
   std::optional<std::string> last_text_;
+  std::optional<std::uint64_t> next_pass_ms_;
 };
 
 // The handle that the application's set-up step makes, arms and starts once.
@@ -60,7 +63,7 @@ class PhishSimRunner {
   std::shared_ptr<std::atomic<bool>> running;
 
   // Starts the watch task on the app's async runtime and returns at once. The task runs
-  // for the life of the process, so `app` must outlive the runtime's workers.
+  // for the life of the runtime, so `app` must outlive the runtime's workers.
   void spawn(platform::AppHandle& app) const;
 };
 

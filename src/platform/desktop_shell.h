@@ -45,6 +45,8 @@ struct WindowConfig {
   std::optional<int> min_height;
   std::optional<int> max_width;
   std::optional<int> max_height;
+  // The height the window takes each time it is shown, whatever it was left at.
+  std::optional<int> height_when_shown;
   bool centered = true;  // otherwise placed at x, y
   int x = 0;
   int y = 0;
@@ -55,6 +57,9 @@ struct WindowConfig {
   bool skip_taskbar = false;
   bool shadow = true;
   bool transparent = true;
+  // The desktop's translucent material is drawn behind the page (macOS). Where the
+  // desktop has none, such a window gets an opaque background instead.
+  bool window_material = false;
 };
 
 // What a window's page may ask of the shell beyond the application's commands.
@@ -70,6 +75,7 @@ struct AppConfig {
   std::string version;
   std::string identifier;
   std::string url_scheme;             // the scheme of sign-in links routed to the application
+  std::string icon_name;              // the application icon, by its name in the icon theme
   std::vector<WindowConfig> windows;  // created in this order
   // Content security policy directives in order, each "name source source..."; the shell
   // adds the hashes of the inline scripts it serves to script-src.
@@ -137,6 +143,10 @@ class DesktopShell {
   virtual AppHandle& handle() = 0;
   // Registers the two shared objects, once, before run().
   virtual void manage(std::shared_ptr<AppState> state, std::shared_ptr<store::AppStore> store) = 0;
+  // Shows why the application cannot start (already written to standard error) in a
+  // plain error dialog titled `title`, and returns when the user has closed it. Nothing
+  // happens where no display can be opened.
+  virtual void show_startup_failure(std::string_view title, std::string_view message) = 0;
   // Builds the application and runs the event loop until the application ends; answers
   // the process's exit status. A failure to build the application or of the set-up
   // step is written to standard error and answered as a non-zero status.

@@ -31,6 +31,7 @@ platform::WindowConfig main_window() {
   window.skip_taskbar = false;
   window.shadow = true;
   window.transparent = true;
+  window.window_material = true;
   return window;
 }
 
@@ -44,6 +45,9 @@ platform::WindowConfig overlay_window() {
   window.min_width = 400;
   window.min_height = 50;
   window.max_height = 300;  // the width stays unbounded
+  // The stop screen is shown only for a verdict: at its greatest height the page holds
+  // the whole verdict, the recommended action above all, at any width.
+  window.height_when_shown = 300;
   window.centered = false;
   window.x = 420;
   window.y = 8;
@@ -83,6 +87,7 @@ platform::AppConfig app_config() {
   config.version = std::string(kAppVersion);
   config.identifier = std::string(kAppIdentifier);
   config.url_scheme = std::string(kUrlScheme);
+  config.icon_name = "norva-sentrel";
   config.windows = {main_window(), overlay_window(), quickask_window()};
   config.content_security_policy = {
       "default-src 'self'",

@@ -7,7 +7,6 @@
 #include "cloud/service_access.h"
 #include "cloud/service_requests.h"
 #include "commands/settings_commands.h"
-#include "platform/runtime.h"
 #include "shell/sign_in_link.h"
 #include "shell/url.h"
 #include "store/settings.h"
@@ -27,8 +26,7 @@ struct VerifiedAccount {
 Result<VerifiedAccount> verify_token(std::string_view base, const std::string& token,
                                      const std::string& link_name) {
   if (!auth::is_allowed_proxy(base)) return fail("proxy_url not allowed");
-  http::Request request;
-  request.url = analyze::service_url(base, "/api/auth/whoami");
+  http::Request request = analyze::service_request("GET", base, "/api/auth/whoami");
   request.headers = {{"Authorization", analyze::bearer(token)}};
   auto answer = http::send(request);
   if (!answer) return fail("whoami request failed: " + answer.error());
@@ -73,12 +71,11 @@ void handle_deep_link(platform::AppHandle& app, std::string_view link) {
     emit_auth_error(app, kMissingTokenReason);
     return;
   }
-  app.runtime().spawn([&app, token = parsed->token, email = parsed->email, name = parsed->name] {
-    // A job that ends abnormally is dropped without a trace.
-    (void)platform::run_blocking(app.runtime(), [&app, token, email, name] {
-      finish_deep_link_auth(app, token, email, name);
-    });
-  });
+  // Failures end inside the job; a job that ends abnormally is only reported on stderr.
+  app.runtime().spawn_blocking(
+      [&app, token = parsed->token, email = parsed->email, name = parsed->name] {
+        finish_deep_link_auth(app, token, email, name);
+      });
 }
 
 void on_deep_link_urls(platform::AppHandle& app, std::string_view payload) {

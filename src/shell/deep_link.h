@@ -20,7 +20,7 @@ inline constexpr std::string_view kOtherAccountReason =
 inline constexpr std::string_view kStoreFailedPrefix = "Couldn't store your session: ";
 
 // Reads one link and, when it carries a token, starts finish_deep_link_auth on the
-// blocking pool (awaited by a task of the runtime); returns at once. A link of another
+// blocking pool; returns at once. A link of another
 // scheme is ignored; a link without a token emits the missing-token reason.
 void handle_deep_link(platform::AppHandle& app, std::string_view link);
 

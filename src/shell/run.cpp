@@ -32,11 +32,17 @@ int run() {
   auto shell = platform::make_desktop_shell();
   platform::AppHandle& app = shell->handle();
 
-  lib::move_legacy_sign_in(app.keychain());
+  // The move waits on the keychain and on the service; the first window must not, so it
+  // runs beside the rest of start-up. Account reads meanwhile move the file themselves.
+  app.runtime().spawn_blocking([&app] { lib::move_legacy_sign_in(app.keychain()); });
 
   auto store = store::AppStore::open();
   if (!store) {
-    std::fprintf(stderr, "failed to open sentrel alert store: %s\n", store.error().c_str());
+    const std::string message = "failed to open sentrel alert store: " + store.error();
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+    // A user who started the program from a menu sees no standard error.
+    shell->show_startup_failure(lib::kProductName, message);
     return 101;
   }
 

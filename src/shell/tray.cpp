@@ -7,6 +7,7 @@
 #include "commands/quickask.h"
 #include "engine/check_cycle.h"
 #include "monitors/phishsim.h"
+#include "platform/desktop_words.h"
 #include "platform/runtime.h"
 #include "shell/app_config.h"
 #include "shell/deep_link.h"
@@ -37,7 +38,7 @@ void show_and_focus_main(platform::AppHandle& app) {
 std::vector<platform::MenuItem> tray_menu() {
   return {
       {"show_dashboard", "Show Dashboard", false},
-      {"check_now", "Is this real? (\u2318\u21e7G)", false},
+      {"check_now", "Is this real? (" + std::string(platform::words::kCheckShortcut) + ")", false},
       {"settings", "Settings", false},
       {"", "", true},
       {"quit", "Quit " + std::string(kProductName), false},
@@ -64,10 +65,8 @@ Status setup_tray(platform::DesktopApp& app) {
 }
 
 void start_manual_check(platform::AppHandle& app) {
-  app.runtime().spawn([&app] {
-    // The job reports through its own events; its failure is dropped here.
-    (void)platform::run_blocking(app.runtime(), [&app] { tray_check_job(app); });
-  });
+  // The job reports through its own events; its failure is dropped.
+  app.runtime().spawn_blocking([&app] { tray_check_job(app); });
 }
 
 void on_tray_menu(platform::AppHandle& app, std::string_view item_id) {
@@ -106,7 +105,12 @@ Status on_app_setup(platform::DesktopApp& app) {
       if (auto link = normalize_url(text)) handle_deep_link(app, *link);
     }
   }
-  app.listen(kDeepLinkEvent, [&app](std::string_view payload) { on_deep_link_urls(app, payload); });
+  app.listen(kDeepLinkEvent, [&app](std::string_view payload) {
+    // The user comes back from the browser: the dashboard (perhaps closed meanwhile)
+    // shows the sign-in's outcome.
+    show_and_focus_main(app);
+    on_deep_link_urls(app, payload);
+  });
   phishsim::PhishSimRunner watcher;
   *watcher.running = true;
   watcher.spawn(app);

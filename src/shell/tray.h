@@ -28,8 +28,8 @@ platform::Image fallback_tray_icon(platform::DesktopApp& app);
 // The tray menu's handler, by item id: quit, settings, check_now, show_dashboard.
 void on_tray_menu(platform::AppHandle& app, std::string_view item_id);
 
-// The manual check task: runs tray_check_job on the blocking pool from a task of the
-// runtime and drops every failure; returns at once.
+// The manual check: runs tray_check_job on the blocking pool and drops every failure;
+// returns at once.
 void start_manual_check(platform::AppHandle& app);
 
 // The global shortcuts' handler: on a press, Ctrl+Shift+Space (the platform's CmdOrCtrl

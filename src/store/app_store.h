@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "store/chain_tip.h"
 #include "store/records.h"
+#include "store/sqlite_statement.h"
 #include "util/poisonable.h"
 #include "util/result.h"
 
@@ -19,6 +21,14 @@ namespace sentrel::store {
 struct DeviceUpsert {
   bool is_new = false;
   bool alert_due = false;
+};
+
+// What the store's lock guards: the connection with the statements it keeps prepared, and
+// the chain tip.
+struct StoreState {
+  explicit StoreState(sqlite3* db) : connection(db) {}
+  sql::Connection connection;
+  ChainTip tip;
 };
 
 // The one connection to "sentrel.sqlite3", behind one poisonable mutex held for the
@@ -63,8 +73,8 @@ class AppStore {
                                                    std::uint64_t realert_window_ms);
   [[nodiscard]] Result<std::vector<SupplyChainFinding>> list_supply_chain_findings();
   [[nodiscard]] std::uint64_t supply_chain_findings_count();
-  [[nodiscard]] Status replace_supply_chain_findings(const std::vector<SupplyChainFinding>& findings,
-                                                     std::uint64_t ts);
+  [[nodiscard]] Status replace_supply_chain_findings(
+      const std::vector<SupplyChainFinding>& findings, std::uint64_t ts);
   [[nodiscard]] Status log_egress(const EgressRow& row);
   [[nodiscard]] Result<std::vector<EgressRow>> recent_egress(std::uint32_t limit);
 
@@ -73,7 +83,7 @@ class AppStore {
   friend struct AppStoreTestAccess;
 
   explicit AppStore(sqlite3* connection);
-  Poisonable<sqlite3*> connection_;
+  Poisonable<StoreState> state_;
   // The same connection, kept outside the lock so that it is closed even when the lock
   // was poisoned.
   sqlite3* const handle_;

@@ -9,13 +9,10 @@
 #include "store/app_store.h"
 #include "store/sqlite_statement.h"
 #include "util/crypto.h"
-#include "util/json_writer.h"
 
 namespace sentrel::store {
 
 namespace {
-
-const std::string kChainStart(64, '0');
 
 constexpr const char* kAlertColumns =
     "SELECT id, ts, verdict, confidence, category, summary, recommended_action, evidence, "
@@ -51,49 +48,46 @@ Result<AlertRecord> read_alert(sql::Statement& row) {
   return alert;
 }
 
-// The hash_this of the latest alert; the chain start when there is none or it cannot
-// be read.
-std::string latest_hash(sqlite3* db) {
-  const auto latest = sql::query<std::string>(
-      db, "SELECT hash_this FROM alerts ORDER BY ts DESC, rowid DESC LIMIT 1", {},
-      [](sql::Statement& row) { return row.text(0); });
-  if (!latest || latest->empty()) return kChainStart;
-  return latest->front();
-}
+constexpr std::string_view kInsertAlert =
+    "INSERT OR REPLACE INTO alerts (id, ts, verdict, confidence, category, summary, "
+    "recommended_action, evidence, intervene, source, engine, model, acted, hash_prev, "
+    "hash_this, thumb) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16)";
 
 }  // namespace
 
 Result<AlertRecord> AppStore::insert_alert(const Verdict& verdict, std::string_view acted) {
-  auto guard = connection_.lock();
+  auto guard = state_.lock();
   if (!guard) return fail("lock: " + guard.error());
-  sqlite3* db = **guard;
+  sql::Connection& db = (*guard)->connection;
+  ChainTip& tip = (*guard)->tip;
 
+  auto insert = tip.insert_statement(db, kInsertAlert);
+  if (!insert) return fail("insert alert: " + insert.error());
   AlertRecord alert;
   alert.verdict = verdict;
   alert.acted = std::string(acted);
-  alert.hash_prev = latest_hash(db);
-  alert.hash_this = util::sha256_hex(alert.hash_prev + to_json(verdict));
-  json::Writer evidence;
-  evidence.value(verdict.evidence);
+  alert.hash_prev = tip.latest_hash(db);
+  alert.hash_this = util::sha256_hex(to_json_after(alert.hash_prev, verdict));
+  const std::string evidence = to_json(verdict.evidence);
 
-  auto inserted = sql::execute(
-      db,
-      "INSERT OR REPLACE INTO alerts (id, ts, verdict, confidence, category, summary, "
-      "recommended_action, evidence, intervene, source, engine, model, acted, hash_prev, "
-      "hash_this, thumb) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16)",
-      {verdict.id, verdict.ts, verdict.verdict, verdict.confidence, verdict.category,
-       verdict.summary, verdict.recommended_action, evidence.str(),
-       std::int64_t{verdict.intervene ? 1 : 0}, verdict.source, verdict.engine, verdict.model,
-       alert.acted, alert.hash_prev, alert.hash_this, nullptr});
+  tip.before_insert(db.get());
+  auto inserted =
+      sql::run(*insert, {verdict.id, verdict.ts, verdict.verdict, verdict.confidence,
+                         verdict.category, verdict.summary, verdict.recommended_action, evidence,
+                         std::int64_t{verdict.intervene ? 1 : 0}, verdict.source, verdict.engine,
+                         verdict.model, alert.acted, alert.hash_prev, alert.hash_this, nullptr});
+  // Only a time that could be bound was stored, so it fits a signed 64-bit integer.
+  tip.after_insert(db.get(), inserted.has_value(), verdict.id,
+                   static_cast<std::int64_t>(verdict.ts), alert.hash_this);
   if (!inserted) return fail("insert alert: " + inserted.error());
   return alert;
 }
 
 Result<std::vector<AlertRecord>> AppStore::recent_alerts(std::uint32_t limit) {
-  auto guard = connection_.lock();
+  auto guard = state_.lock();
   if (!guard) return fail("lock: " + guard.error());
   return sql::query<AlertRecord>(
-      **guard, std::string(kAlertColumns) + " ORDER BY ts DESC, rowid DESC LIMIT ?1",
+      (*guard)->connection, std::string(kAlertColumns) + " ORDER BY ts DESC, rowid DESC LIMIT ?1",
       {std::int64_t{limit}}, read_alert);
 }
 
@@ -101,7 +95,7 @@ Result<std::vector<AlertRecord>> AppStore::filter_alerts(const std::optional<std
                                                          const std::optional<std::string>& category,
                                                          std::optional<std::int64_t> since,
                                                          std::uint32_t limit) {
-  auto guard = connection_.lock();
+  auto guard = state_.lock();
   if (!guard) return fail("lock: " + guard.error());
 
   // Only fixed fragments join the SQL; every filter value is a bound parameter.
@@ -125,12 +119,12 @@ Result<std::vector<AlertRecord>> AppStore::filter_alerts(const std::optional<std
   sql += " ORDER BY ts DESC, rowid DESC LIMIT ?";
   const std::uint32_t effective = limit == 0 ? 100 : std::min<std::uint32_t>(limit, 1000);
   params.emplace_back(std::int64_t{effective});
-  return sql::query<AlertRecord>(**guard, sql, params, read_alert);
+  return sql::query<AlertRecord>((*guard)->connection, sql, params, read_alert);
 }
 
 std::uint64_t AppStore::count() {
-  auto guard = connection_.lock();
-  return guard ? sql::count_or_zero(**guard, "SELECT COUNT(*) FROM alerts") : 0;
+  auto guard = state_.lock();
+  return guard ? sql::count_or_zero((*guard)->connection, "SELECT COUNT(*) FROM alerts") : 0;
 }
 
 }  // namespace sentrel::store

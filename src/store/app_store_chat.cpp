@@ -47,10 +47,10 @@ Result<ChatMessage> read_message(sql::Statement& row) {
 
 Result<std::string> AppStore::chat_default_session() {
   {
-    auto guard = connection_.lock();
+    auto guard = state_.lock();
     if (!guard) return fail("lock: " + guard.error());
     const auto latest = sql::query<std::string>(
-        **guard, "SELECT id FROM chat_sessions ORDER BY updated_at DESC LIMIT 1", {},
+        (*guard)->connection, "SELECT id FROM chat_sessions ORDER BY updated_at DESC LIMIT 1", {},
         [](sql::Statement& row) { return row.text(0); });
     if (latest && !latest->empty()) return latest->front();
   }
@@ -59,22 +59,23 @@ Result<std::string> AppStore::chat_default_session() {
 }
 
 Result<std::string> AppStore::chat_new_session() {
-  auto guard = connection_.lock();
+  auto guard = state_.lock();
   if (!guard) return fail("lock: " + guard.error());
   std::string id = util::new_uuid_v4();
   const std::uint64_t now = util::unix_ms();
   auto inserted = sql::execute(
-      **guard, "INSERT INTO chat_sessions (id, title, created_at, updated_at) VALUES (?1,'',?2,?2)",
+      (*guard)->connection,
+      "INSERT INTO chat_sessions (id, title, created_at, updated_at) VALUES (?1,'',?2,?2)",
       {id, now});
   if (!inserted) return fail("new session: " + inserted.error());
   return id;
 }
 
 Result<std::vector<ChatSession>> AppStore::chat_sessions() {
-  auto guard = connection_.lock();
+  auto guard = state_.lock();
   if (!guard) return fail("lock: " + guard.error());
   auto sessions =
-      sql::query<ChatSession>(**guard,
+      sql::query<ChatSession>((*guard)->connection,
                               "SELECT s.id, s.title, s.created_at, s.updated_at, "
                               "(SELECT COUNT(*) FROM chat_messages m WHERE m.session_id = s.id) "
                               "FROM chat_sessions s ORDER BY s.updated_at DESC LIMIT 100",
@@ -92,9 +93,9 @@ Result<std::vector<ChatSession>> AppStore::chat_sessions() {
 
 Status AppStore::chat_append(std::string_view session_id, std::string_view role,
                              std::string_view content, std::uint64_t ts) {
-  auto guard = connection_.lock();
+  auto guard = state_.lock();
   if (!guard) return fail("lock: " + guard.error());
-  sqlite3* db = **guard;
+  sql::Connection& db = (*guard)->connection;
   const std::string id = util::new_uuid_v4();
   if (auto inserted = sql::execute(db,
                                    "INSERT INTO chat_messages (id, session_id, role, content, ts) "
@@ -122,10 +123,10 @@ Status AppStore::chat_append(std::string_view session_id, std::string_view role,
 
 Result<std::vector<ChatMessage>> AppStore::chat_recent(std::string_view session_id,
                                                        std::uint32_t limit) {
-  auto guard = connection_.lock();
+  auto guard = state_.lock();
   if (!guard) return fail("lock: " + guard.error());
   auto messages =
-      sql::query<ChatMessage>(**guard,
+      sql::query<ChatMessage>((*guard)->connection,
                               "SELECT role, content, ts FROM chat_messages WHERE session_id = ?1 "
                               "ORDER BY ts DESC, rowid DESC LIMIT ?2",
                               {session_id, std::int64_t{limit}}, read_message);
@@ -134,10 +135,10 @@ Result<std::vector<ChatMessage>> AppStore::chat_recent(std::string_view session_
 }
 
 Status AppStore::chat_clear(std::string_view session_id) {
-  auto guard = connection_.lock();
+  auto guard = state_.lock();
   if (!guard) return fail("lock: " + guard.error());
-  if (auto cleared =
-          sql::execute(**guard, "DELETE FROM chat_messages WHERE session_id = ?1", {session_id});
+  if (auto cleared = sql::execute((*guard)->connection,
+                                  "DELETE FROM chat_messages WHERE session_id = ?1", {session_id});
       !cleared) {
     return fail("chat clear: " + cleared.error());
   }
@@ -145,26 +146,27 @@ Status AppStore::chat_clear(std::string_view session_id) {
 }
 
 Status AppStore::chat_clear_all() {
-  auto guard = connection_.lock();
+  auto guard = state_.lock();
   if (!guard) return fail("lock: " + guard.error());
-  if (auto cleared = sql::execute(**guard, "DELETE FROM chat_messages"); !cleared) {
+  if (auto cleared = sql::execute((*guard)->connection, "DELETE FROM chat_messages"); !cleared) {
     return fail("chat clear: " + cleared.error());
   }
-  if (auto cleared = sql::execute(**guard, "DELETE FROM chat_sessions"); !cleared) {
+  if (auto cleared = sql::execute((*guard)->connection, "DELETE FROM chat_sessions"); !cleared) {
     return fail("sessions clear: " + cleared.error());
   }
   return ok();
 }
 
 Status AppStore::chat_delete_session(std::string_view session_id) {
-  auto guard = connection_.lock();
+  auto guard = state_.lock();
   if (!guard) return fail("lock: " + guard.error());
-  if (auto deleted =
-          sql::execute(**guard, "DELETE FROM chat_messages WHERE session_id = ?1", {session_id});
+  if (auto deleted = sql::execute((*guard)->connection,
+                                  "DELETE FROM chat_messages WHERE session_id = ?1", {session_id});
       !deleted) {
     return fail("delete session messages: " + deleted.error());
   }
-  if (auto deleted = sql::execute(**guard, "DELETE FROM chat_sessions WHERE id = ?1", {session_id});
+  if (auto deleted = sql::execute((*guard)->connection, "DELETE FROM chat_sessions WHERE id = ?1",
+                                  {session_id});
       !deleted) {
     return fail("delete session: " + deleted.error());
   }

@@ -2,12 +2,14 @@
 // opening repeats (added columns, adoption of chat messages older than sessions).
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <string>
 
 #include "store/app_store.h"
 #include "store/settings.h"
 #include "store/sqlite_statement.h"
 #include "util/clock.h"
+#include "util/private_files.h"
 
 namespace sentrel::store {
 
@@ -80,7 +82,7 @@ Status with_label(const char* label, Status status) {
 
 // Messages stored before sessions existed join one session, "legacy". A failed count
 // only postpones the adoption to a later opening.
-Status adopt_sessionless_messages(sqlite3* db) {
+Status adopt_sessionless_messages(sql::Connection& db) {
   if (sql::count_or_zero(db, "SELECT COUNT(*) FROM chat_messages WHERE session_id = ''") == 0) {
     return ok();
   }
@@ -100,20 +102,36 @@ Status adopt_sessionless_messages(sqlite3* db) {
       sql::execute(db, "UPDATE chat_messages SET session_id = 'legacy' WHERE session_id = ''"));
 }
 
-Status set_up_tables(sqlite3* db) {
+// The database holds chats, alert summaries and the egress log. SQLite would create it
+// 0644 (less the umask) and gives its journal files the database's own mode, so the file
+// is made 0600 before SQLite opens it; a folder, database or leftover journal from an
+// earlier version is tightened. Failures are ignored: if the file cannot be used, SQLite
+// says so when it opens it.
+void keep_database_private(const std::filesystem::path& dir, const std::filesystem::path& file) {
+  (void)util::restrict_to_owner(dir);
+  (void)util::create_private_file(file);
+  for (const char* side : {"-journal", "-wal", "-shm"}) {
+    (void)util::restrict_to_owner(file.string() + side);
+  }
+}
+
+Status set_up_tables(sql::Connection& db) {
   if (auto s = with_label("create alerts: ", sql::execute(db, kCreateAlerts)); !s) return s;
-  if (auto s = ensure_column(db, "alerts", "thumb", "TEXT"); !s) return s;
-  if (auto s = with_label("create v2 tables: ", sql::execute_batch(db, kCreateV2Tables)); !s) {
+  if (auto s = ensure_column(db.get(), "alerts", "thumb", "TEXT"); !s) return s;
+  if (auto s = with_label("create v2 tables: ", sql::execute_batch(db.get(), kCreateV2Tables));
+      !s) {
     return s;
   }
-  if (auto s = ensure_column(db, "known_devices", "last_alerted", "INTEGER NOT NULL DEFAULT 0");
+  if (auto s =
+          ensure_column(db.get(), "known_devices", "last_alerted", "INTEGER NOT NULL DEFAULT 0");
       !s) {
     return s;
   }
   if (auto s = with_label("create chat_sessions: ", sql::execute(db, kCreateChatSessions)); !s) {
     return s;
   }
-  if (auto s = ensure_column(db, "chat_messages", "session_id", "TEXT NOT NULL DEFAULT ''"); !s) {
+  if (auto s = ensure_column(db.get(), "chat_messages", "session_id", "TEXT NOT NULL DEFAULT ''");
+      !s) {
     return s;
   }
   return adopt_sessionless_messages(db);
@@ -122,21 +140,21 @@ Status set_up_tables(sqlite3* db) {
 // One transaction for the whole set-up: a new database then costs one journal sync
 // instead of one per statement (about a tenth of a second before the first window on a
 // first start), and an opening that changes nothing writes nothing.
-Status set_up_schema(sqlite3* db) {
-  if (auto begun = with_label("begin schema: ", sql::execute(db, "BEGIN")); !begun) {
+Status set_up_schema(sql::Connection& db) {
+  if (auto begun = with_label("begin schema: ", sql::execute(db.get(), "BEGIN")); !begun) {
     return begun;
   }
   const Status tables = set_up_tables(db);
   if (!tables) {
-    (void)sql::execute(db, "ROLLBACK");
+    (void)sql::execute(db.get(), "ROLLBACK");
     return tables;
   }
-  return with_label("commit schema: ", sql::execute(db, "COMMIT"));
+  return with_label("commit schema: ", sql::execute(db.get(), "COMMIT"));
 }
 
 }  // namespace
 
-AppStore::AppStore(sqlite3* connection) : connection_(connection), handle_(connection) {}
+AppStore::AppStore(sqlite3* connection) : state_(StoreState(connection)), handle_(connection) {}
 
 AppStore::~AppStore() {
   sqlite3_close_v2(handle_);
@@ -146,6 +164,7 @@ Result<std::shared_ptr<AppStore>> AppStore::open() {
   const auto dir = config_dir();
   if (!dir) return fail(dir.error());
   const std::string path = (*dir / "sentrel.sqlite3").string();
+  keep_database_private(*dir, path);
 
   sqlite3* db = nullptr;
   // No SQLite-level serialisation: the store's own lock already serialises every use.
@@ -164,9 +183,12 @@ Result<std::shared_ptr<AppStore>> AppStore::open() {
 
   std::shared_ptr<AppStore> store(new AppStore(db));
   {
-    auto guard = store->connection_.lock();
+    auto guard = store->state_.lock();
     if (!guard) return fail("lock: " + guard.error());
-    if (auto schema = set_up_schema(**guard); !schema) return fail(schema.error());
+    if (auto schema = set_up_schema((*guard)->connection); !schema) return fail(schema.error());
+    // The chain tip is read once here and then kept with every insert.
+    (*guard)->tip.watch((*guard)->connection.get());
+    (void)(*guard)->tip.latest_hash((*guard)->connection);
   }
   return store;
 }

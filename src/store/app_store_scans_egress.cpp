@@ -40,7 +40,8 @@ Result<EgressRow> read_egress(sql::Statement& row) {
 }
 
 // Inside the transaction of a replacement: the deletion and every insert.
-Status replace_findings_in_transaction(sqlite3* db, const std::vector<SupplyChainFinding>& findings,
+Status replace_findings_in_transaction(sql::Connection& db,
+                                       const std::vector<SupplyChainFinding>& findings,
                                        std::uint64_t ts) {
   if (auto cleared = sql::execute(db, "DELETE FROM supply_chain_findings"); !cleared) {
     return fail("clear findings: " + cleared.error());
@@ -65,10 +66,10 @@ Status replace_findings_in_transaction(sqlite3* db, const std::vector<SupplyChai
 }  // namespace
 
 Result<std::vector<Device>> AppStore::list_devices() {
-  auto guard = connection_.lock();
+  auto guard = state_.lock();
   if (!guard) return fail("lock: " + guard.error());
   return sql::query<Device>(
-      **guard,
+      (*guard)->connection,
       "SELECT mac, ip, vendor, known, first_seen FROM known_devices ORDER BY first_seen DESC", {},
       read_device);
 }
@@ -76,9 +77,9 @@ Result<std::vector<Device>> AppStore::list_devices() {
 Result<DeviceUpsert> AppStore::upsert_device(std::string_view mac, std::string_view ip,
                                              std::string_view vendor, std::uint64_t now,
                                              std::uint64_t /*realert_window_ms*/) {
-  auto guard = connection_.lock();
+  auto guard = state_.lock();
   if (!guard) return fail("lock: " + guard.error());
-  sqlite3* db = **guard;
+  sql::Connection& db = (*guard)->connection;
 
   // Only whether a row comes back matters; a failed lookup counts as no row.
   const auto found =
@@ -109,40 +110,42 @@ Result<DeviceUpsert> AppStore::upsert_device(std::string_view mac, std::string_v
 }
 
 Result<std::vector<SupplyChainFinding>> AppStore::list_supply_chain_findings() {
-  auto guard = connection_.lock();
+  auto guard = state_.lock();
   if (!guard) return fail("lock: " + guard.error());
   return sql::query<SupplyChainFinding>(
-      **guard,
+      (*guard)->connection,
       "SELECT ecosystem, name, version, source_path, severity, advisory "
       "FROM supply_chain_findings ORDER BY severity DESC, name",
       {}, read_finding);
 }
 
 std::uint64_t AppStore::supply_chain_findings_count() {
-  auto guard = connection_.lock();
-  return guard ? sql::count_or_zero(**guard, "SELECT COUNT(*) FROM supply_chain_findings") : 0;
+  auto guard = state_.lock();
+  return guard ? sql::count_or_zero((*guard)->connection,
+                                    "SELECT COUNT(*) FROM supply_chain_findings")
+               : 0;
 }
 
 Status AppStore::replace_supply_chain_findings(const std::vector<SupplyChainFinding>& findings,
                                                std::uint64_t ts) {
-  auto guard = connection_.lock();
+  auto guard = state_.lock();
   if (!guard) return fail("lock: " + guard.error());
-  sqlite3* db = **guard;
+  sql::Connection& db = (*guard)->connection;
   if (auto began = sql::execute(db, "BEGIN DEFERRED"); !began) {
     return fail("tx: " + began.error());
   }
   auto replaced = replace_findings_in_transaction(db, findings, ts);
   // A failed COMMIT can leave the transaction open too; either way the table must go
   // back to the findings it held before the call.
-  if (!replaced && sqlite3_get_autocommit(db) == 0) (void)sql::execute(db, "ROLLBACK");
+  if (!replaced && sqlite3_get_autocommit(db.get()) == 0) (void)sql::execute(db, "ROLLBACK");
   return replaced;
 }
 
 Status AppStore::log_egress(const EgressRow& row) {
-  auto guard = connection_.lock();
+  auto guard = state_.lock();
   if (!guard) return fail("lock: " + guard.error());
   if (auto inserted =
-          sql::execute(**guard,
+          sql::execute((*guard)->connection,
                        "INSERT INTO egress_log (ts, endpoint, bytes, model, suppressed, reason) "
                        "VALUES (?1,?2,?3,?4,?5,?6)",
                        {row.ts, row.endpoint, row.bytes, row.model,
@@ -154,11 +157,11 @@ Status AppStore::log_egress(const EgressRow& row) {
 }
 
 Result<std::vector<EgressRow>> AppStore::recent_egress(std::uint32_t limit) {
-  auto guard = connection_.lock();
+  auto guard = state_.lock();
   if (!guard) return fail("lock: " + guard.error());
   const std::uint32_t effective = limit == 0 ? 200 : std::min<std::uint32_t>(limit, 1000);
   return sql::query<EgressRow>(
-      **guard,
+      (*guard)->connection,
       "SELECT ts, endpoint, bytes, model, suppressed, reason FROM egress_log "
       "ORDER BY ts DESC, rowid_pk DESC LIMIT ?1",
       {std::int64_t{effective}}, read_egress);

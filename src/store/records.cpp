@@ -90,11 +90,34 @@ Verdict Verdict::safe_local(std::string id, std::uint64_t ts) {
   return v;
 }
 
-std::string to_json(const Verdict& value) {
-  Writer w;
+// Room for a list of texts as JSON, unless they need escapes.
+std::size_t json_size(const std::vector<std::string>& texts) {
+  std::size_t size = 2;
+  for (const std::string& text : texts) size += text.size() + 3;
+  return size;
+}
+
+std::string to_json_after(std::string prefix, const Verdict& value) {
+  // The keys, punctuation and numbers take less than this besides the texts.
+  constexpr std::size_t kFixedPart = 224;
+  const std::size_t capacity = prefix.size() + kFixedPart + value.id.size() + value.verdict.size() +
+                               value.category.size() + value.summary.size() +
+                               value.recommended_action.size() + json_size(value.evidence) +
+                               value.source.size() + value.engine.size() + value.model.size();
+  Writer w(Writer::Style::kCompact, std::move(prefix), capacity);
   w.begin_object();
   write_verdict_members(w, value);
   w.end_object();
+  return w.take();
+}
+
+std::string to_json(const Verdict& value) {
+  return to_json_after({}, value);
+}
+
+std::string to_json(const std::vector<std::string>& texts) {
+  Writer w(Writer::Style::kCompact, {}, json_size(texts));
+  w.value(texts);
   return w.take();
 }
 

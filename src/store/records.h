@@ -137,6 +137,11 @@ struct SupplyChainResult {
 // Compact JSON text of each record (keys in declaration order; see util/json_writer.h
 // for the number and string forms). A list of records is a JSON array of these.
 std::string to_json(const Verdict& value);
+// `prefix` followed by the verdict's compact JSON, written into one buffer (the alert hash
+// input is the previous hash followed by that text).
+std::string to_json_after(std::string prefix, const Verdict& value);
+// A list of texts as a compact JSON array (an alert's evidence column).
+std::string to_json(const std::vector<std::string>& texts);
 std::string to_json(const AlertRecord& value);
 std::string to_json(const Thought& value);
 std::string to_json(const SentrelStatus& value);

@@ -16,6 +16,7 @@
 #include "util/file_io.h"
 #include "util/json_read.h"
 #include "util/json_writer.h"
+#include "util/private_files.h"
 #include "util/unicode.h"
 
 namespace sentrel::store {
@@ -105,9 +106,10 @@ Result<std::filesystem::path> config_dir() {
   const auto base = platform::data_dir_base();
   if (!base) return fail("could not resolve config dir");
   std::filesystem::path dir = *base / platform::kAppIdentifier;
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (error) return fail("create config dir: " + error.message());
+  // The folder holds chats, alert summaries and the egress log: the user's alone.
+  if (auto created = util::create_private_directories(dir); !created) {
+    return fail("create config dir: " + created.error());
+  }
   return dir;
 }
 

@@ -27,22 +27,68 @@ const char* type_name(int type) {
 
 }  // namespace
 
-Result<Statement> Statement::prepare(sqlite3* db, std::string_view sql) {
+namespace {
+
+Result<sqlite3_stmt*> prepare_raw(sqlite3* db, std::string_view sql, unsigned int flags) {
   sqlite3_stmt* statement = nullptr;
   const int rc =
-      sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
+      sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), flags, &statement, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(statement);
     return fail(sqlite3_errmsg(db));
   }
-  return Statement(db, statement);
+  return statement;
+}
+
+}  // namespace
+
+Result<Statement> Statement::prepare(sqlite3* db, std::string_view sql) {
+  auto statement = prepare_raw(db, sql, 0);
+  if (!statement) return fail(statement.error());
+  return Statement(db, *statement, /*lent=*/nullptr, /*reused=*/false);
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), statement_(std::exchange(other.statement_, nullptr)) {}
+    : db_(other.db_),
+      statement_(std::exchange(other.statement_, nullptr)),
+      lent_(std::exchange(other.lent_, nullptr)),
+      reused_(other.reused_) {}
 
 Statement::~Statement() {
-  sqlite3_finalize(statement_);
+  if (lent_ == nullptr) {
+    sqlite3_finalize(statement_);
+  } else if (statement_ != nullptr) {
+    // Back to the connection: no row pending, no value of this use left bound.
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    *lent_ = false;
+  }
+}
+
+Connection::~Connection() {
+  for (const auto& [sql, kept] : kept_) sqlite3_finalize(kept.statement);
+}
+
+Result<Statement> Connection::statement(std::string_view sql) {
+  if (const auto found = kept_.find(sql); found != kept_.end()) {
+    Kept& kept = found->second;
+    // A statement still lent out (a query inside a query of the same text) is not shared.
+    if (kept.lent) return Statement::prepare(db_, sql);
+    kept.lent = true;
+    return Statement(db_, kept.statement, &kept.lent, /*reused=*/true);
+  }
+  auto prepared = prepare_raw(db_, sql, SQLITE_PREPARE_PERSISTENT);
+  if (!prepared) return fail(prepared.error());
+  Kept& kept = kept_.emplace(std::string(sql), Kept{*prepared, true}).first->second;
+  return Statement(db_, kept.statement, &kept.lent, /*reused=*/false);
+}
+
+std::string first_step_error(const Statement& statement, sqlite3* db, std::string_view sql,
+                             const std::string& cause) {
+  if (statement.reused()) {
+    if (auto fresh = Statement::prepare(db, sql); !fresh) return "prepare: " + fresh.error();
+  }
+  return "query: " + cause;
 }
 
 Status Statement::bind_all(const std::vector<Param>& params) {
@@ -65,7 +111,7 @@ Status Statement::bind_all(const std::vector<Param>& params) {
       const auto text = std::get<std::string_view>(params[i]);
       // A null pointer would bind SQL NULL; an empty text must stay an empty text.
       const char* data = text.data() != nullptr ? text.data() : "";
-      rc = sqlite3_bind_text64(statement_, index, data, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      rc = sqlite3_bind_text64(statement_, index, data, text.size(), SQLITE_STATIC, SQLITE_UTF8);
     }
     if (rc != SQLITE_OK) return fail(sqlite3_errmsg(db_));
   }
@@ -159,20 +205,30 @@ Status Statement::read(int column, std::optional<std::string>& out) const {
   return assign(optional_text(column), out);
 }
 
-Status execute(sqlite3* db, std::string_view sql, const std::vector<Param>& params) {
-  auto statement = Statement::prepare(db, sql);
-  if (!statement) return fail(statement.error());
-  if (auto bound = statement->bind_all(params); !bound) return fail(bound.error());
+Status run(Statement& statement, const std::vector<Param>& params) {
+  if (auto bound = statement.bind_all(params); !bound) return fail(bound.error());
   while (true) {
-    auto has_row = statement->step();
+    auto has_row = statement.step();
     if (!has_row) return fail(has_row.error());
     if (!*has_row) return ok();
   }
 }
 
-std::uint64_t count_or_zero(sqlite3* db, std::string_view sql) {
-  const auto counted =
-      query<std::uint64_t>(db, sql, {}, [](Statement& row) { return row.unsigned_integer(0); });
+Status execute(Connection& connection, std::string_view sql, const std::vector<Param>& params) {
+  auto statement = connection.statement(sql);
+  if (!statement) return fail(statement.error());
+  return run(*statement, params);
+}
+
+Status execute(sqlite3* db, std::string_view sql) {
+  auto statement = Statement::prepare(db, sql);
+  if (!statement) return fail(statement.error());
+  return run(*statement, {});
+}
+
+std::uint64_t count_or_zero(Connection& connection, std::string_view sql) {
+  const auto counted = query<std::uint64_t>(connection, sql, {},
+                                            [](Statement& row) { return row.unsigned_integer(0); });
   return counted && !counted->empty() ? counted->front() : 0;
 }
 

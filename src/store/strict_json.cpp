@@ -10,6 +10,8 @@ namespace {
 
 using Json = nlohmann::json;
 
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // Walks the text once without building anything: remembers the keys of the top-level
 // object that it is told to watch and stops at the first repeat or syntax error.
 class DuplicateWatcher final : public nlohmann::json_sax<Json> {
@@ -72,6 +74,9 @@ class DuplicateWatcher final : public nlohmann::json_sax<Json> {
 
 Result<Json> parse_watching_duplicates(std::string_view text,
                                        std::span<const std::string_view> watched) {
+  // The parser silently skips a leading UTF-8 byte-order mark, but it is not white space,
+  // and only white space may surround the value.
+  if (text.starts_with(kUtf8ByteOrderMark)) return fail("byte-order mark before the value");
   DuplicateWatcher watcher(watched);
   if (!Json::sax_parse(text, &watcher)) {
     return fail(watcher.error().empty() ? std::string("invalid JSON") : watcher.error());

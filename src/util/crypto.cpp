@@ -1,17 +1,31 @@
 #include "util/crypto.h"
 
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
 #include <array>
 #include <cstdint>
 #include <stdexcept>
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 namespace sentrel::util {
 
 namespace {
+
 constexpr char kHex[] = "0123456789abcdef";
+
+// SHA-256 fetched from the default provider once. EVP_sha256() would make OpenSSL 3 look
+// the implementation up again on every digest, which costs more than hashing an alert.
+// The fetched object is immutable and safe to share between threads; it lives as long
+// as the process.
+const EVP_MD* sha256_method() {
+  static const EVP_MD* const method = [] {
+    const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return fetched != nullptr ? fetched : EVP_sha256();
+  }();
+  return method;
 }
+
+}  // namespace
 
 std::string new_uuid_v4() {
   std::array<unsigned char, 16> bytes{};
@@ -34,14 +48,14 @@ std::string new_uuid_v4() {
 std::string sha256_hex(std::string_view bytes) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1) {
+  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, sha256_method(), nullptr) !=
+      1) {
     throw std::runtime_error("sha256 unavailable");
   }
-  std::string out;
-  out.reserve(length * 2);
+  std::string out(std::size_t{length} * 2, '0');
   for (unsigned int i = 0; i < length; ++i) {
-    out.push_back(kHex[digest[i] >> 4]);
-    out.push_back(kHex[digest[i] & 0x0f]);
+    out[2 * i] = kHex[digest[i] >> 4];
+    out[2 * i + 1] = kHex[digest[i] & 0x0f];
   }
   return out;
 }

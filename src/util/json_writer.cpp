@@ -1,87 +1,165 @@
 #include "util/json_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <map>
 #include <system_error>
 
+#include "util/word_bytes.h"
+
 namespace sentrel::json {
 
-void append_escaped(std::string& out, std::string_view text) {
+namespace {
+
+// Which bytes a JSON string cannot hold as they are: the controls below U+0020, the
+// double quote and the backslash.
+constexpr std::array<bool, 256> kNeedsEscape = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 0x20; ++c) table[static_cast<std::size_t>(c)] = true;
+  table['"'] = true;
+  table['\\'] = true;
+  return table;
+}();
+
+// Whether one of the eight bytes of `word` may need an escape: never false when one does
+// (a control below U+0020, a double quote or a backslash).
+bool may_need_escape(std::uint64_t word) {
+  return util::any_byte_below(word, 0x20) || util::any_byte_is(word, '"') ||
+         util::any_byte_is(word, '\\');
+}
+
+void append_escape(std::string& out, unsigned char byte) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (byte < 0x20) {
-          out += "\\u00";
-          out.push_back(kHex[byte >> 4]);
-          out.push_back(kHex[byte & 0x0f]);
-        } else {
-          out.push_back(c);
-        }
+  switch (byte) {
+    case '"':
+      out += "\\\"";
+      break;
+    case '\\':
+      out += "\\\\";
+      break;
+    case '\b':
+      out += "\\b";
+      break;
+    case '\t':
+      out += "\\t";
+      break;
+    case '\n':
+      out += "\\n";
+      break;
+    case '\f':
+      out += "\\f";
+      break;
+    case '\r':
+      out += "\\r";
+      break;
+    default: {
+      const char code[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0x0f]};
+      out.append(code, sizeof code);
     }
   }
+}
+
+template <class Integer>
+void append_integer(std::string& out, Integer number) {
+  std::array<char, 24> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+  out.append(digits.data(), end);
+}
+
+}  // namespace
+
+void append_escaped(std::string& out, std::string_view text) {
+  out.push_back('"');
+  // Runs of bytes that need no escape (nearly all of a text) are copied in one append.
+  // They are found eight bytes at a time; a word that holds a byte to escape (or seems
+  // to) is looked at byte by byte.
+  std::size_t run = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text.size() - at >= sizeof(std::uint64_t) &&
+        !may_need_escape(util::load_word(text.data() + at))) {
+      at += sizeof(std::uint64_t);
+      continue;
+    }
+    const std::size_t word_end = std::min(text.size(), at + sizeof(std::uint64_t));
+    for (; at < word_end; ++at) {
+      const auto byte = static_cast<unsigned char>(text[at]);
+      if (!kNeedsEscape[byte]) continue;
+      out.append(text.data() + run, at - run);
+      append_escape(out, byte);
+      run = at + 1;
+    }
+  }
+  out.append(text.data() + run, text.size() - run);
   out.push_back('"');
 }
 
-std::string format_double(double number) {
-  if (!std::isfinite(number)) return "null";
-  if (number == 0.0) return std::signbit(number) ? "-0.0" : "0.0";
+void append_double(std::string& out, double number) {
+  if (!std::isfinite(number)) {
+    out += "null";
+    return;
+  }
+  if (number == 0.0) {
+    out += std::signbit(number) ? "-0.0" : "0.0";
+    return;
+  }
 
   // Shortest round-trip digits come from to_chars in scientific form: d[.ddd]e±XX.
   std::array<char, 64> buffer{};
-  const double magnitude = std::fabs(number);
-  const auto [end, error] =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                    std::chars_format::scientific);
-  if (error != std::errc()) return "null";  // cannot happen for a finite double
+  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                          std::fabs(number), std::chars_format::scientific);
+  if (error != std::errc()) {  // cannot happen for a finite double
+    out += "null";
+    return;
+  }
   const std::string_view sci(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
   const auto e_pos = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, e_pos)) {
-    if (c != '.') digits.push_back(c);
+  // The significant digits: the first one, then those after the point (if any).
+  std::array<char, 24> digit_buffer{};
+  std::size_t count = 0;
+  for (const char c : sci.substr(0, e_pos)) {
+    if (c != '.') digit_buffer[count++] = c;
   }
+  const std::string_view digits(digit_buffer.data(), count);
   int exponent = 0;
   const std::string_view exp_text = sci.substr(e_pos + 1);
   std::from_chars(exp_text.data() + (exp_text.front() == '+' ? 1 : 0),
                   exp_text.data() + exp_text.size(), exponent);
 
-  std::string out = number < 0 ? "-" : "";
-  const auto count = static_cast<int>(digits.size());
+  if (number < 0) out.push_back('-');
+  const auto digit_count = static_cast<int>(count);
   if (exponent >= -5 && exponent <= 15) {
     if (exponent < 0) {
       out += "0.";
       out.append(static_cast<std::size_t>(-exponent - 1), '0');
       out += digits;
-    } else if (count <= exponent + 1) {
+    } else if (digit_count <= exponent + 1) {
       out += digits;
-      out.append(static_cast<std::size_t>(exponent + 1 - count), '0');
+      out.append(static_cast<std::size_t>(exponent + 1 - digit_count), '0');
       out += ".0";
     } else {
-      out.append(digits, 0, static_cast<std::size_t>(exponent + 1));
+      const auto point = static_cast<std::size_t>(exponent + 1);
+      out += digits.substr(0, point);
       out.push_back('.');
-      out.append(digits, static_cast<std::size_t>(exponent + 1));
+      out += digits.substr(point);
     }
-    return out;
+    return;
   }
   out.push_back(digits[0]);
   if (count > 1) {
     out.push_back('.');
-    out.append(digits, 1);
+    out += digits.substr(1);
   }
   out.push_back('e');
   out.push_back(exponent < 0 ? '-' : '+');
-  out += std::to_string(std::abs(exponent));
+  append_integer(out, std::abs(exponent));
+}
+
+std::string format_double(double number) {
+  std::string out;
+  append_double(out, number);
   return out;
 }
 
@@ -90,44 +168,68 @@ void Writer::newline_and_indent(std::size_t depth) {
   out_.append(depth * 2, ' ');
 }
 
+constexpr std::size_t kShallowLevels = 64;
+
+void Writer::open_level() {
+  if (depth_ < kShallowLevels) {
+    shallow_empty_ |= std::uint64_t{1} << depth_;
+  } else {
+    deep_empty_.push_back(true);
+  }
+  ++depth_;
+}
+
+bool Writer::close_level() {
+  --depth_;
+  if (depth_ < kShallowLevels) return ((shallow_empty_ >> depth_) & 1) != 0;
+  const bool was_empty = deep_empty_.back();
+  deep_empty_.pop_back();
+  return was_empty;
+}
+
 void Writer::before_value() {
   if (after_key_) {
     after_key_ = false;
     return;
   }
-  if (levels_.empty()) return;
-  Level& level = levels_.back();
-  if (!level.empty) out_.push_back(',');
-  level.empty = false;
-  if (style_ == Style::kPretty) newline_and_indent(levels_.size());
+  if (depth_ == 0) return;
+  const std::size_t level = depth_ - 1;
+  bool was_empty = false;
+  if (level < kShallowLevels) {
+    was_empty = ((shallow_empty_ >> level) & 1) != 0;
+    shallow_empty_ &= ~(std::uint64_t{1} << level);
+  } else {
+    was_empty = deep_empty_.back();
+    deep_empty_.back() = false;
+  }
+  if (!was_empty) out_.push_back(',');
+  if (style_ == Style::kPretty) newline_and_indent(depth_);
 }
 
 Writer& Writer::begin_object() {
   before_value();
   out_.push_back('{');
-  levels_.push_back({true});
+  open_level();
   return *this;
 }
 
 Writer& Writer::begin_array() {
   before_value();
   out_.push_back('[');
-  levels_.push_back({false});
+  open_level();
   return *this;
 }
 
 Writer& Writer::end_object() {
-  const bool was_empty = levels_.back().empty;
-  levels_.pop_back();
-  if (style_ == Style::kPretty && !was_empty) newline_and_indent(levels_.size());
+  const bool was_empty = close_level();
+  if (style_ == Style::kPretty && !was_empty) newline_and_indent(depth_);
   out_.push_back('}');
   return *this;
 }
 
 Writer& Writer::end_array() {
-  const bool was_empty = levels_.back().empty;
-  levels_.pop_back();
-  if (style_ == Style::kPretty && !was_empty) newline_and_indent(levels_.size());
+  const bool was_empty = close_level();
+  if (style_ == Style::kPretty && !was_empty) newline_and_indent(depth_);
   out_.push_back(']');
   return *this;
 }
@@ -154,19 +256,19 @@ Writer& Writer::value(bool flag) {
 
 Writer& Writer::value(std::uint64_t number) {
   before_value();
-  out_ += std::to_string(number);
+  append_integer(out_, number);
   return *this;
 }
 
 Writer& Writer::value(std::int64_t number) {
   before_value();
-  out_ += std::to_string(number);
+  append_integer(out_, number);
   return *this;
 }
 
 Writer& Writer::value(double number) {
   before_value();
-  out_ += format_double(number);
+  append_double(out_, number);
   return *this;
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace sentrel::json {
 
@@ -17,6 +16,11 @@ class Writer {
  public:
   enum class Style { kCompact, kPretty };
   explicit Writer(Style style = Style::kCompact) : style_(style) {}
+  // Writes after `prefix`, into its buffer; room for `capacity` bytes in all is made at once.
+  Writer(Style style, std::string prefix, std::size_t capacity)
+      : style_(style), out_(std::move(prefix)) {
+    out_.reserve(capacity);
+  }
 
   Writer& begin_object();
   Writer& end_object();
@@ -44,16 +48,19 @@ class Writer {
   [[nodiscard]] std::string take() { return std::move(out_); }
 
  private:
-  struct Level {
-    bool is_object;
-    bool empty = true;
-  };
   void before_value();
   void newline_and_indent(std::size_t depth);
+  void open_level();
+  // Closes the innermost level; whether it held nothing.
+  bool close_level();
 
   Style style_;
   std::string out_;
-  std::vector<Level> levels_;
+  // Whether each open object or array is still empty, innermost last: the first 64
+  // levels as bits, so writing a record allocates nothing for them, deeper ones apart.
+  std::size_t depth_ = 0;
+  std::uint64_t shallow_empty_ = 0;
+  std::vector<bool> deep_empty_;
   bool after_key_ = false;
 };
 
@@ -65,6 +72,8 @@ void append_escaped(std::string& out, std::string_view text);
 // else the shortest round-trip digits in plain notation for decimal exponents
 // -5..15 (always with a fraction part) and scientific notation otherwise (1e-7, 1.25e+20).
 std::string format_double(double number);
+// format_double's text appended to `out`.
+void append_double(std::string& out, double number);
 
 // Compact text of a generic value with object keys in ascending byte order and the
 // record number forms.

@@ -1,43 +1,79 @@
 #include "util/unicode.h"
 
-#include <vector>
-
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
 
 #include "util/utf8.h"
 
 namespace sentrel::util {
 
+namespace {
+
+// Text in UTF-16 for ICU: in a buffer on the stack when it is short, else on the heap.
+class Utf16Buffer {
+ public:
+  UChar* reserve(std::size_t length) {
+    if (length <= local_.size()) return local_.data();
+    heap_.resize(length);
+    return heap_.data();
+  }
+
+ private:
+  std::array<UChar, 256> local_;
+  std::vector<UChar> heap_;
+};
+
+}  // namespace
+
 std::string to_lower(std::string_view text) {
-  if (text.empty()) return {};
-  const std::string valid = decode_lossy(text);
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    // Full lower-casing changes no ASCII character but the capitals A to Z.
+    std::string out(text);
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+  }
+  std::string replaced;
+  std::string_view valid = text;
+  if (!is_valid_utf8(text)) valid = replaced = decode_lossy(text);
+  const auto valid_length = static_cast<int32_t>(valid.size());
+
+  // Each step is tried in a buffer of a likely size first; ICU reports the size it needs
+  // when that is too small, and the step runs once more.
   UErrorCode status = U_ZERO_ERROR;
+  Utf16Buffer utf16;
+  int32_t utf16_capacity = valid_length + 1;  // never more UTF-16 units than UTF-8 bytes
   int32_t utf16_length = 0;
-  u_strFromUTF8(nullptr, 0, &utf16_length, valid.data(), static_cast<int32_t>(valid.size()),
-                &status);
-  status = U_ZERO_ERROR;
-  std::vector<UChar> utf16(static_cast<std::size_t>(utf16_length) + 1);
-  u_strFromUTF8(utf16.data(), static_cast<int32_t>(utf16.size()), &utf16_length, valid.data(),
-                static_cast<int32_t>(valid.size()), &status);
-  if (U_FAILURE(status)) return valid;
+  UChar* source = utf16.reserve(static_cast<std::size_t>(utf16_capacity));
+  u_strFromUTF8(source, utf16_capacity, &utf16_length, valid.data(), valid_length, &status);
+  if (U_FAILURE(status)) return std::string(valid);
 
-  status = U_ZERO_ERROR;
-  int32_t lower_length = u_strToLower(nullptr, 0, utf16.data(), utf16_length, "", &status);
-  status = U_ZERO_ERROR;
-  std::vector<UChar> lower(static_cast<std::size_t>(lower_length) + 1);
-  u_strToLower(lower.data(), static_cast<int32_t>(lower.size()), utf16.data(), utf16_length, "",
-               &status);
-  if (U_FAILURE(status)) return valid;
+  Utf16Buffer lowered;
+  int32_t lower_capacity = utf16_length + 16;
+  UChar* lower = lowered.reserve(static_cast<std::size_t>(lower_capacity));
+  int32_t lower_length = u_strToLower(lower, lower_capacity, source, utf16_length, "", &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    status = U_ZERO_ERROR;
+    lower_capacity = lower_length + 1;
+    lower = lowered.reserve(static_cast<std::size_t>(lower_capacity));
+    lower_length = u_strToLower(lower, lower_capacity, source, utf16_length, "", &status);
+  }
+  if (U_FAILURE(status)) return std::string(valid);
 
-  status = U_ZERO_ERROR;
+  // At most three UTF-8 bytes per UTF-16 unit.
+  std::string out(static_cast<std::size_t>(lower_length) * 3, '\0');
   int32_t out_length = 0;
-  u_strToUTF8(nullptr, 0, &out_length, lower.data(), lower_length, &status);
-  status = U_ZERO_ERROR;
-  std::string out(static_cast<std::size_t>(out_length), '\0');
-  u_strToUTF8(out.data(), out_length + 1, &out_length, lower.data(), lower_length, &status);
+  u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &out_length, lower, lower_length,
+              &status);
   if (status == U_STRING_NOT_TERMINATED_WARNING) status = U_ZERO_ERROR;
-  if (U_FAILURE(status)) return valid;
+  if (U_FAILURE(status)) return std::string(valid);
+  out.resize(static_cast<std::size_t>(out_length));
   return out;
 }
 

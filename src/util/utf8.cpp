@@ -8,9 +8,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Length of the valid sequence starting at `i`, or the length of its maximal invalid
-// subpart negated (at least 1 byte), following the well-formed byte table of Unicode.
-int sequence_length(std::string_view s, std::size_t i, char32_t* decoded) {
+}  // namespace
+
+int decode_sequence(std::string_view s, std::size_t i, char32_t* decoded) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char b0 = byte(i);
   if (b0 < 0x80) {
@@ -50,8 +50,6 @@ int sequence_length(std::string_view s, std::size_t i, char32_t* decoded) {
   return needed + 1;
 }
 
-}  // namespace
-
 void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
@@ -76,7 +74,7 @@ std::string decode_lossy(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     char32_t cp = 0;
-    const int length = sequence_length(bytes, i, &cp);
+    const int length = decode_sequence(bytes, i, &cp);
     if (length > 0) {
       out.append(bytes.substr(i, static_cast<std::size_t>(length)));
       i += static_cast<std::size_t>(length);
@@ -92,7 +90,7 @@ bool is_valid_utf8(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     char32_t cp = 0;
-    const int length = sequence_length(bytes, i, &cp);
+    const int length = decode_sequence(bytes, i, &cp);
     if (length <= 0) return false;
     i += static_cast<std::size_t>(length);
   }
@@ -105,7 +103,7 @@ std::vector<char32_t> code_points(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     char32_t cp = 0;
-    const int length = sequence_length(text, i, &cp);
+    const int length = decode_sequence(text, i, &cp);
     if (length > 0) {
       out.push_back(cp);
       i += static_cast<std::size_t>(length);

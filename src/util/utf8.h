@@ -13,6 +13,11 @@ std::string decode_lossy(std::string_view bytes);
 
 bool is_valid_utf8(std::string_view bytes);
 
+// The UTF-8 sequence starting at byte `at` (< bytes.size()): its length when it is valid,
+// with its code point in *code_point; otherwise the length of its maximal invalid subpart
+// negated (at least 1 byte), following the well-formed byte table of Unicode.
+int decode_sequence(std::string_view bytes, std::size_t at, char32_t* code_point);
+
 // Appends one code point as UTF-8.
 void append_utf8(std::string& out, char32_t code_point);
 

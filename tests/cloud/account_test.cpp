@@ -97,6 +97,16 @@ TEST_F(Account, MigrationAnswersTheMovedToken) {
   EXPECT_EQ(migrate_legacy_auth(keychain_), std::nullopt);
 }
 
+TEST_F(Account, ALegacyFileWithAByteOrderMarkIsUnreadableAndLeftAlone) {
+  write_legacy(
+      "\xef\xbb\xbf"
+      R"({"token":"file-token","email":"f@x.example","name":"F"})");
+  EXPECT_EQ(migrate_legacy_auth(keychain_), std::nullopt);
+  EXPECT_TRUE(same(load_auth(keychain_), {}));
+  EXPECT_EQ(keychain_.item_count(), 0u);
+  EXPECT_TRUE(std::filesystem::exists(legacy()));
+}
+
 TEST_F(Account, MigrationWithATokenAlreadyStoredDeletesTheLeftover) {
   sign_in("kc-token", "me@x.example", "Me");
   write_legacy(R"({"token":"file-token","email":"f@x.example","name":"F"})");

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/fake_tools.h"
-#include "util/posix_process_runner.h"
+#include "platform/posix/posix_process_runner.h"
 
 namespace sentrel::analyze {
 namespace {
@@ -13,7 +13,7 @@ using ::testing::ElementsAre;
 
 TEST(ActiveApp, AsksSystemEventsForTheFrontmostProcess) {
   testing::FakeTools tools;
-  util::PosixProcessRunner processes;
+  platform::PosixProcessRunner processes;
   const struct {
     std::string body;
     std::string name;

@@ -155,6 +155,53 @@ TEST(ChatStream, ABrokenConnectionEndsTheAnswerAsSuccess) {
   EXPECT_THAT(payloads(app, "sentrel:chat-done"), ElementsAre(done("sonnet")));
 }
 
+TEST(ChatStream, TheQuestionNeverFollowsARedirectToPlainHttp) {
+  FakeService service;
+  service.on("POST", kPath, Reply::redirect(308, "http://api.norva.example" + std::string(kPath)));
+  RecordingAppHandle app;
+  EXPECT_EQ(chat_stream(app, kBase, kToken, "s1", kMessages, std::nullopt),
+            fail("chat request failed: redirect to a plain http address refused"));
+  EXPECT_EQ(service.request_count(), 1u);
+  EXPECT_TRUE(app.events_named("sentrel:chat-done").empty());
+}
+
+TEST(ChatStream, ASilentServiceEndsTheRequestOrTheAnswer) {
+  testing::ScopedEnv stall("SENTREL_TEST_STALL_SECONDS", "2");
+  {
+    // Silent before answering: the request fails.
+    FakeService service;
+    Reply silent = Reply::stream({chunk("late")});
+    silent.delay = std::chrono::seconds(30);
+    service.on("POST", kPath, silent);
+    RecordingAppHandle app;
+    const auto answer = chat_stream(app, kBase, kToken, "s1", kMessages, std::nullopt);
+    ASSERT_FALSE(answer);
+    EXPECT_THAT(answer.error(), StartsWith("chat request failed: "));
+  }
+  {
+    // Silent in the middle of the answer: it ends there, like a broken connection.
+    FakeService service;
+    Reply stalled = Reply::stream({chunk("so far"), chunk("never")});
+    stalled.hold_after = 1;
+    service.on("POST", kPath, stalled);
+    RecordingAppHandle app;
+    EXPECT_EQ(chat_stream(app, kBase, kToken, "s1", kMessages, std::nullopt), "so far");
+    EXPECT_THAT(payloads(app, "sentrel:chat-done"), ElementsAre(done("sonnet")));
+  }
+}
+
+TEST(ChatStream, AnEndlessLineEndsTheAnswerLikeABrokenConnection) {
+  FakeService service;
+  // One event line of 3 MiB that never ends, then more that must not be read.
+  service.on("POST", kPath,
+             Reply::stream({chunk("before"), "data: {\"delta\":\"" + std::string(3 << 20, 'x'),
+                            "\"}\n", chunk("after")}));
+  RecordingAppHandle app;
+  EXPECT_EQ(chat_stream(app, kBase, kToken, "s1", kMessages, std::nullopt), "before");
+  EXPECT_THAT(payloads(app, "sentrel:chat-delta"), ElementsAre(delta("before")));
+  EXPECT_THAT(payloads(app, "sentrel:chat-done"), ElementsAre(done("sonnet")));
+}
+
 TEST(ChatStream, RateLimitSendsTheNoticeAndReportsTheResetTime) {
   EXPECT_EQ(kRateLimitNotice.size(), 52u);
   {

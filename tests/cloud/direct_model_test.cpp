@@ -68,6 +68,26 @@ TEST(DirectModel, SendsTheExactRequestAndReadsAFencedAnswer) {
   EXPECT_EQ(received[0].body, expected);
 }
 
+TEST(DirectModel, RedirectsAreFollowedOnlyWithinOpenRoutersHost) {
+  const std::string elsewhere = std::string("https://") + testing::kOtherTestHost + kPath;
+  for (const std::string& location : {std::string("/api/v2/chat/completions"), elsewhere}) {
+    FakeService service;
+    service.on("POST", kPath, Reply::redirect(307, location));
+    service.on("POST", "/api/v2/chat/completions", answer_with_content(R"({"verdict":"safe"})"));
+    const auto verdict = analyze_via_openrouter("sk-or-1", "vendor/model-x", kFrame);
+    if (location == elsewhere) {
+      ASSERT_FALSE(verdict);
+      EXPECT_EQ(verdict.error(), std::string("openrouter request failed: redirect to ") +
+                                     testing::kOtherTestHost + " refused");
+      EXPECT_EQ(service.request_count(), 1u);
+    } else {
+      ASSERT_TRUE(verdict) << verdict.error();
+      EXPECT_EQ(verdict->verdict, "safe");
+      EXPECT_EQ(service.requests().at(1).host(), "openrouter.ai");
+    }
+  }
+}
+
 TEST(DirectModel, ClassifiesFailures) {
   std::string long_body;
   for (int i = 0; i < 300; ++i) long_body += "\xe2\x82\xac";  // €, three bytes each

@@ -131,5 +131,53 @@ TEST(ProxyAnalysis, TransportFailureStillRecordsTheRowAndNeverShowsTheToken) {
   EXPECT_THAT(egress[0].payload, Not(HasSubstr(kToken)));
 }
 
+TEST(ProxyAnalysis, TheFrameFollowsRedirectsOnlyWithinTheServiceDomain) {
+  const struct {
+    std::string location;
+    std::string expected_error;  // empty: followed to a verdict
+  } cases[] = {
+      {"https://eu.norva.example/api/sentrel/analyze", ""},
+      {std::string("https://") + testing::kOtherTestHost + "/api/sentrel/analyze",
+       std::string("proxy request failed: redirect to ") + testing::kOtherTestHost + " refused"},
+      {"http://eu.norva.example/api/sentrel/analyze",
+       "proxy request failed: redirect to a plain http address refused"},
+  };
+  for (const auto& c : cases) {
+    FakeService service;
+    service.reach("eu.norva.example");
+    service.once("POST", kPath, Reply::redirect(307, c.location));
+    service.on("POST", kPath, Reply::json(200, R"({"verdict":"safe"})"));
+    RecordingAppHandle app;
+    const auto outcome = analyze(app);
+    const auto received = service.requests();
+    if (c.expected_error.empty()) {
+      ASSERT_TRUE(std::holds_alternative<store::Verdict>(outcome)) << c.location;
+      ASSERT_EQ(received.size(), 2u);
+      EXPECT_EQ(received[1].host(), "eu.norva.example");
+      EXPECT_EQ(received[1].body, received[0].body);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<Failed>(outcome)) << c.location;
+      EXPECT_EQ(std::get<Failed>(outcome).error, c.expected_error);
+      // The screenshot went nowhere but to the service.
+      ASSERT_EQ(received.size(), 1u) << c.location;
+      EXPECT_EQ(received[0].host(), "api.norva.example");
+    }
+    EXPECT_EQ(app.events_named("sentrel:egress").size(), 1u);
+  }
+}
+
+TEST(ProxyAnalysis, AServiceThatNeverAnswersFailsTheRequest) {
+  testing::ScopedEnv stall("SENTREL_TEST_STALL_SECONDS", "2");
+  FakeService service;
+  Reply silent = Reply::json(200, R"({"verdict":"safe"})");
+  silent.delay = std::chrono::seconds(30);
+  service.on("POST", kPath, silent);
+  RecordingAppHandle app;
+  const auto outcome = analyze(app);
+  ASSERT_TRUE(std::holds_alternative<Failed>(outcome));
+  EXPECT_THAT(std::get<Failed>(outcome).error, StartsWith("proxy request failed: "));
+  EXPECT_EQ(app.events_named("sentrel:egress").size(), 1u);
+}
+
 }  // namespace
 }  // namespace sentrel::analyze

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 
 #include "fakes/fake_service.h"
@@ -145,6 +146,7 @@ TEST(HttpClient, RedirectsNeverCarryAuthorization) {
     Request request;
     request.url = kBase + "/start";
     request.headers = {{"Authorization", "Bearer tok"}, {"X-Title", "NORVA Sentrel Desktop"}};
+    request.may_redirect_to = [](const std::string&) { return true; };
     auto answer = send(request);
     ASSERT_TRUE(answer) << c.name << ": " << answer.error();
     EXPECT_EQ(answer->status(), 200) << c.name;
@@ -155,6 +157,38 @@ TEST(HttpClient, RedirectsNeverCarryAuthorization) {
     EXPECT_EQ(received[1].host(), c.expected_host) << c.name;
     EXPECT_EQ(received[1].header("Authorization"), std::nullopt) << c.name;
     EXPECT_EQ(received[1].header("X-Title"), "NORVA Sentrel Desktop") << c.name;
+  }
+}
+
+TEST(HttpClient, RedirectsGoOnlyWhereTheRequestAllows) {
+  const std::string other = std::string("https://") + testing::kOtherTestHost + "/landing";
+  const std::function<bool(const std::string&)> anywhere = [](const std::string&) { return true; };
+  const struct {
+    std::string name;
+    std::string location;
+    std::function<bool(const std::string&)> rule;
+    bool followed;
+  } cases[] = {
+      {"same host", "/landing", nullptr, true},
+      {"same host, default port written out", "https://API.norva.example:443/landing", nullptr,
+       true},
+      {"same host, another port", "https://api.norva.example:8443/landing", nullptr, false},
+      {"another host", other, nullptr, false},
+      {"another host the caller allows", other, anywhere, true},
+      {"plain http", "http://api.norva.example/landing", anywhere, false},
+  };
+  for (const auto& c : cases) {
+    FakeService service;
+    service.on("POST", "/start", Reply::redirect(307, c.location));
+    service.on("POST", "/landing", Reply::text(200, "landed"));
+    Request request = post("/start", "{\"private\":1}", {{"Content-Type", "application/json"}});
+    request.may_redirect_to = c.rule;
+    const auto answer = send(request);
+    EXPECT_EQ(answer.has_value(), c.followed) << c.name;
+    EXPECT_EQ(service.request_count(), c.followed ? 2u : 1u) << c.name;
+    if (!answer) {
+      EXPECT_THAT(answer.error(), HasSubstr("refused")) << c.name;
+    }
   }
 }
 

@@ -12,6 +12,7 @@ namespace {
 using ::testing::ElementsAre;
 using testing::FakeService;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using ::testing::Not;
 using testing::Reply;
 using ::testing::StartsWith;
@@ -86,8 +87,9 @@ TEST(ExposureCatalog, SendsTheTokenOnlyWhenThereIsOne) {
   EXPECT_EQ(received[0].target, "/api/sentrel/exposure-catalog");
   EXPECT_EQ(received[0].header("Authorization"), std::string("Bearer ") + kToken);
   EXPECT_EQ(received[0].body, "");
-  EXPECT_EQ(received[1].header("Authorization"), std::nullopt);
-  EXPECT_EQ(received[1].header("Content-Type"), std::nullopt);
+  // Nothing but the token: no Accept or other header of the client's own.
+  EXPECT_THAT(received[0].caller_header_names(), ElementsAre("Authorization"));
+  EXPECT_THAT(received[1].caller_header_names(), IsEmpty());
 }
 
 TEST(ExposureCatalog, Failures) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cloud/chat_stream.h"
 #include "command_call.h"
 #include "command_fixture.h"
 #include "commands/chat_messages.h"
@@ -94,7 +95,7 @@ TEST_F(ChatCommandsTest, SignedOutAnswersTheCannedReplyWithoutLeavingTheMachine)
   EXPECT_EQ(
       stream_events(),
       (std::vector<std::pair<std::string, std::string>>{
-          {"sentrel:chat-delta", commands::chat_delta_payload(commands::kNotSignedInAnswer, "s1")},
+          {"sentrel:chat-delta", analyze::chat_delta_payload(commands::kNotSignedInAnswer, "s1")},
           {"sentrel:chat-done", R"({"model":"local","stream_id":"s1"})"}}));
   EXPECT_EQ(
       stored(default_session()),
@@ -156,7 +157,7 @@ TEST_F(ChatCommandsTest, AFailedRequestShowsTheFriendlyTextAndStoresNoAnswer) {
   EXPECT_EQ(stream_events(),
             (std::vector<std::pair<std::string, std::string>>{
                 {"sentrel:chat-delta",
-                 commands::chat_delta_payload(
+                 analyze::chat_delta_payload(
                      "Your session expired — sign in again from Settings → Account to keep "
                      "chatting.",
                      "s3")},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cloud/chat_stream.h"
+
 namespace sentrel {
 namespace {
 
@@ -34,9 +36,9 @@ TEST(FriendlyChatError, FirstMatchingRuleWins) {
 }
 
 TEST(ChatMessages, PayloadsHaveSortedKeysAndTheQuickAskDeltaALeadingLineFeed) {
-  EXPECT_EQ(commands::chat_delta_payload("a \"b\"\n", "s-1"),
+  EXPECT_EQ(analyze::chat_delta_payload("a \"b\"\n", "s-1"),
             R"({"delta":"a \"b\"\n","stream_id":"s-1"})");
-  EXPECT_EQ(commands::chat_done_payload("local", "s-1"), R"({"model":"local","stream_id":"s-1"})");
+  EXPECT_EQ(analyze::chat_done_payload("local", "s-1"), R"({"model":"local","stream_id":"s-1"})");
   EXPECT_EQ(commands::quickask_error_delta("sign in to use chat"), "\n[error] sign in to use chat");
 }
 

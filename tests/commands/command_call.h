@@ -9,6 +9,7 @@
 
 #include "commands/command_table.h"
 #include "platform/app_handle.h"
+#include "platform/runtime.h"
 #include "util/result.h"
 
 namespace sentrel::testing {
@@ -40,6 +41,18 @@ inline CallOutcome invoke(platform::AppHandle& app, const std::string& name,
     outcome.reply = answer.get();
   }
   return outcome;
+}
+
+// Starts asynchronous work that reports through a completion, `start(completion)`, and
+// waits for its outcome.
+template <class T, class Start>
+Result<T> await_outcome(Start start, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+  auto promise = std::make_shared<std::promise<Result<T>>>();
+  auto outcome = promise->get_future();
+  start(platform::Completion<T>(
+      [promise](Result<T> value) { promise->set_value(std::move(value)); }));
+  if (outcome.wait_for(timeout) != std::future_status::ready) return fail("no outcome in time");
+  return outcome.get();
 }
 
 }  // namespace sentrel::testing

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/app_state.h"
-#include "fakes/capture_files_lock.h"
 #include "fakes/recording_app_handle.h"
 #include "fakes/stored_state.h"
 #include "fakes/temp_home.h"
@@ -43,9 +42,6 @@ class CommandTest : public ::testing::Test {
     return stored.value_or(store::AlertRecord{});
   }
 
-  // First: command tests run check cycles, which share the capture files under /tmp
-  // with every other test process on the machine.
-  CaptureFilesLock capture_lock_;
   TempHome home_;
   RecordingAppHandle app_;
   std::shared_ptr<store::AppStore> store_;

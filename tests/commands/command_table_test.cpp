@@ -40,7 +40,7 @@ std::vector<std::string> fixture_names() {
 std::set<std::string> names_called_in(const std::filesystem::path& source) {
   const std::string text = testing::read_file(source);
   std::set<std::string> names;
-  static const std::regex call(R"((?:callCommand<[^(]*>|invoke)\(\s*'([a-z_]+)')");
+  static const std::regex call(R"((?:(?:callCommand|tryCommand)<[^(]*>|invoke)\(\s*'([a-z_]+)')");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator();
        ++it) {
     names.insert((*it)[1].str());
@@ -93,6 +93,10 @@ TEST_F(RoutingTest, EveryNameRoutesToItsOwnTask) {
   struct QueueRuntime final : platform::Runtime {
     void spawn(std::function<void()> task) override { tasks.push_back(std::move(task)); }
     void spawn_blocking(std::function<void()>) override {}
+    std::shared_ptr<platform::Timer> start_timer(std::chrono::milliseconds,
+                                                 std::function<void()>) override {
+      return std::make_shared<testing::InertTimer>();
+    }
     std::vector<std::function<void()>> tasks;
   };
   auto queue = std::make_unique<QueueRuntime>();

@@ -14,38 +14,47 @@ namespace {
 using commands::ArgReader;
 using commands::BoundHandler;
 using commands::CommandEntry;
-using commands::Reply;
+using commands::Responder;
 using commands::WindowRule;
 using nlohmann::json;
 
-int g_runs = 0;  // handler runs, counted by the test table below
+int g_runs = 0;                  // handler runs, counted by the test table below
+std::vector<Responder> g_later;  // calls that the "later" handler answers afterwards
 
-const std::array<CommandEntry, 4> kTable{{
+const std::array<CommandEntry, 6> kTable{{
     {"echo", WindowRule::kAnyWindow,
      [](platform::AppHandle&, const ArgReader& args) -> Result<BoundHandler> {
        auto text = args.text("text");
        if (!text) return fail(text.error());
-       return BoundHandler([text = *text]() -> Reply {
+       return BoundHandler([text = *text](const Responder& responder) {
          ++g_runs;
-         return Result<std::string>(commands::json_string(text));
+         responder.answer(commands::json_string(text));
        });
      }},
     {"secret", WindowRule::kMainOnly,
      [](platform::AppHandle&, const ArgReader& args) -> Result<BoundHandler> {
        auto flag = args.boolean("flag");
        if (!flag) return fail(flag.error());
-       return BoundHandler([]() -> Reply {
+       return BoundHandler([](const Responder& responder) {
          ++g_runs;
-         return commands::answer_null();
+         responder.answer(commands::answer_null());
        });
      }},
     {"boom", WindowRule::kAnyWindow,
      [](platform::AppHandle&, const ArgReader&) -> Result<BoundHandler> {
-       return BoundHandler([]() -> Reply { throw std::logic_error("bad state"); });
+       return BoundHandler([](const Responder&) { throw std::logic_error("bad state"); });
      }},
     {"silent", WindowRule::kAnyWindow,
      [](platform::AppHandle&, const ArgReader&) -> Result<BoundHandler> {
-       return BoundHandler([]() -> Reply { return std::nullopt; });
+       return BoundHandler([](const Responder& responder) { responder.release(); });
+     }},
+    {"dropped", WindowRule::kAnyWindow,
+     [](platform::AppHandle&, const ArgReader&) -> Result<BoundHandler> {
+       return BoundHandler([](const Responder&) {});
+     }},
+    {"later", WindowRule::kAnyWindow,
+     [](platform::AppHandle&, const ArgReader&) -> Result<BoundHandler> {
+       return BoundHandler([](const Responder& responder) { g_later.push_back(responder); });
      }},
 }};
 
@@ -59,6 +68,7 @@ class DispatchTest : public ::testing::Test {
   DispatchTest() {
     app_.runtime_ = std::make_unique<testing::InlineRuntime>();
     g_runs = 0;
+    g_later.clear();
   }
 
   bool route(const std::string& name, json args, const std::string& window, Answer& answer) {
@@ -118,21 +128,44 @@ TEST_F(DispatchTest, ArgumentsFirstThenTheWindowThenTheHandler) {
   }
 }
 
-TEST_F(DispatchTest, AFaultingHandlerStillAnswersAndASilentOneNever) {
+TEST_F(DispatchTest, AFaultingOrForgetfulHandlerStillAnswersAndASilentOneNever) {
   Answer boom;
   EXPECT_TRUE(route("boom", json::object(), "main", boom));
   ASSERT_EQ(boom.count, 1);
   EXPECT_EQ(boom.last->error(), "task failed: bad state");
+
+  // A handler that lets go of its call without answering (a continuation that never
+  // came) does not leave the page waiting.
+  Answer dropped;
+  EXPECT_TRUE(route("dropped", json::object(), "main", dropped));
+  ASSERT_EQ(dropped.count, 1);
+  EXPECT_EQ(dropped.last->error(), "task failed: the command ended without an answer");
 
   Answer silent;
   EXPECT_TRUE(route("silent", json::object(), "main", silent));
   EXPECT_EQ(silent.count, 0);
 }
 
+TEST_F(DispatchTest, AHandlerMayAnswerLaterButOnlyOnce) {
+  Answer answer;
+  EXPECT_TRUE(route("later", json::object(), "main", answer));
+  EXPECT_EQ(answer.count, 0);
+  ASSERT_EQ(g_later.size(), 1u);
+  g_later[0].answer(commands::json_string("first"));
+  g_later[0].answer(commands::json_string("second"));
+  g_later.clear();  // the last copy goes: the call is answered already
+  EXPECT_EQ(answer.count, 1);
+  EXPECT_EQ(answer.last->value(), "\"first\"");
+}
+
 TEST_F(DispatchTest, RoutingOnlyStartsATask) {
   struct Deferred final : platform::Runtime {
     void spawn(std::function<void()> task) override { tasks.push_back(std::move(task)); }
     void spawn_blocking(std::function<void()> job) override { job(); }
+    std::shared_ptr<platform::Timer> start_timer(std::chrono::milliseconds,
+                                                 std::function<void()>) override {
+      return std::make_shared<testing::InertTimer>();
+    }
     std::vector<std::function<void()>> tasks;
   };
   auto deferred = std::make_unique<Deferred>();

@@ -7,8 +7,8 @@
 #include "fakes/fake_tools.h"
 #include "fakes/temp_home.h"
 #include "harness/harness_session.h"
+#include "platform/posix/posix_process_runner.h"
 #include "store/app_store.h"
-#include "util/posix_process_runner.h"
 
 namespace sentrel {
 namespace {
@@ -114,6 +114,29 @@ TEST(Harness, ReportsRefusalsUnknownNamesRelaunchesAndBadLines) {
   EXPECT_EQ(session.app().relaunch_count(), 1);
 }
 
+TEST(Harness, ReadsArgumentsAsSentAndRefusesDeepNesting) {
+  testing::TempHome home;
+  Lines out;
+  testing::HarnessSession session({}, [&](const std::string& line) { out.add(line); });
+  const std::string deep = std::string(20'000, '[') + std::string(20'000, ']');
+  session.handle_line(R"({"cmd":"sentrel_status","args":{"deep":)" + deep + "}}");
+  // The settings reader sees the argument's own text, so a repeated key is refused.
+  session.handle_line(
+      R"({"cmd":"sentrel_set_settings","args":{"settings":{"interval_ms":5000,)"
+      R"("sensitivity":"high","persona":"general","proxy_url":"https://api.norva.example",)"
+      R"("redact_pii":true,"clipboard_guard":true,"voice_alerts":true,"paused":false,)"
+      R"("paused":true}}})");
+  session.handle_line(R"({"cmd":"sentrel_get_settings"})");
+  session.finish();
+  const auto lines = out.take();
+  ASSERT_EQ(lines.size(), 3u) << json(lines).dump(2).substr(0, 2000);
+  EXPECT_EQ(json::parse(lines[0])["error"], "nested deeper than 64 levels");
+  EXPECT_EQ(json::parse(lines[1])["error"],
+            "invalid args `settings` for command `sentrel_set_settings`: duplicate field `paused`");
+  // Nothing was saved: the defaults stand.
+  EXPECT_EQ(json::parse(lines[2])["result"]["interval_ms"], 8000);
+}
+
 TEST(Harness, TheProgramReadsLinesAndWritesAnswers) {
   testing::TempHome home;
   testing::FakeTools tools;
@@ -123,7 +146,7 @@ TEST(Harness, TheProgramReadsLinesAndWritesAnswers) {
                       "{\"cmd\":\"sentrel_status\",\"id\":\"a\"}\n"
                       "{\"cmd\":\"sentrel_snooze\",\"args\":{\"duration_ms\":0}}\n"
                       "{\"cmd\":\"machine_check\"}\n");
-  util::PosixProcessRunner runner;
+  platform::PosixProcessRunner runner;
   const auto run = runner.run(SENTREL_HARNESS_PROGRAM, {"--input", input.string()});
   ASSERT_TRUE(run) << run.error();
   EXPECT_EQ(run->exit_code, 0) << run->err;

@@ -8,7 +8,7 @@
 #include "fakes/fake_clock.h"
 #include "fakes/fake_tools.h"
 #include "fakes/temp_home.h"
-#include "util/posix_process_runner.h"
+#include "platform/posix/posix_process_runner.h"
 
 namespace sentrel {
 namespace {
@@ -50,7 +50,7 @@ class MachineCheckTest : public ::testing::Test {
   }
 
   FakeTools tools_;
-  util::PosixProcessRunner runner_;
+  platform::PosixProcessRunner runner_;
   FakeClock clock_{1'700'000'123'999};
 };
 
@@ -216,7 +216,7 @@ TEST_F(MachineCheckTest, AnErrorOnlyToolGivesAValueStartingWithALineFeed) {
 
 TEST(RunCommand, JoinsTrimmedStreamsAndReportsTheExitStatus) {
   FakeTools tools;
-  util::PosixProcessRunner runner;
+  platform::PosixProcessRunner runner;
   tools.add("both", "printf '  out\\n\\n'; printf '\\t err \\n' >&2; exit 3");
   tools.add("quiet", "exit 0");
   tools.add("bad-bytes", "printf 'a\\377b'");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "command_call.h"
 #include "command_test_support.h"
 #include "commands/quickask.h"
 #include "fakes/fake_tools.h"
@@ -12,6 +13,11 @@ namespace sentrel {
 namespace {
 
 using testing::RecordingAppHandle;
+
+Result<std::string> request(RecordingAppHandle& app, std::string_view kind) {
+  return testing::await_outcome<std::string>(
+      [&](auto done) { permissions::request_permission(app, kind, std::move(done)); });
+}
 
 TEST(PermissionCommands, CheckAndRequestAnswerPerKind) {
   struct Case {
@@ -32,7 +38,7 @@ TEST(PermissionCommands, CheckAndRequestAnswerPerKind) {
     app.permissions_->screen = c.screen;
     app.permissions_->accessibility = c.accessibility;
     EXPECT_EQ(permissions::check_permission(app, c.kind), c.answer);
-    EXPECT_EQ(permissions::request_permission(app, c.kind), c.answer);
+    EXPECT_EQ(request(app, c.kind), c.answer);
   }
 }
 
@@ -41,18 +47,18 @@ TEST(PermissionCommands, UnknownKindsAreRefusedWithTheKindAsGiven) {
   for (const char* kind : {"Screen", "microphone", "", "notifications "}) {
     const std::string expected = "unknown permission kind '" + std::string(kind) + "'";
     EXPECT_EQ(permissions::check_permission(app, kind).error(), expected);
-    EXPECT_EQ(permissions::request_permission(app, kind).error(), expected);
+    EXPECT_EQ(request(app, kind).error(), expected);
   }
 }
 
 TEST(PermissionCommands, AScreenRequestWhoseJobNeverRunsFails) {
   RecordingAppHandle app;
   app.runtime_ = std::make_unique<testing::DroppingRuntime>();
-  const auto answer = permissions::request_permission(app, "screen");
+  const auto answer = request(app, "screen");
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error().rfind("request task failed: ", 0), 0u) << answer.error();
   // The other kinds do not use the blocking pool.
-  EXPECT_EQ(permissions::request_permission(app, "notifications"), "granted");
+  EXPECT_EQ(request(app, "notifications"), "granted");
 }
 
 TEST(PermissionCommands, OpenSystemSettingsStartsOpenWithThePaneLink) {

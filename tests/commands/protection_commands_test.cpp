@@ -23,29 +23,29 @@ using testing::invoke;
 
 constexpr std::uint64_t kNow = 1'700'000'000'000;
 
-// Tasks are kept, not run: a spawned protection loop can be counted without running.
-class QueueRuntime final : public platform::Runtime {
- public:
-  void spawn(std::function<void()> task) override { tasks.push_back(std::move(task)); }
-  void spawn_blocking(std::function<void()> job) override { job(); }
-  std::vector<std::function<void()>> tasks;
-};
-
+// Tasks and blocking jobs run at once; timers wait for the fake clock, so a protection
+// loop that a start launches (its first pass is a timer of no length) is counted by its
+// generation without running.
 class ProtectionCommandsTest : public testing::CommandTest {
  protected:
   ProtectionCommandsTest() {
     clock_ = &testing::install<testing::FakeClock>(app_.clock_, kNow);
-    runtime_ = &testing::install<QueueRuntime>(app_.runtime_);
+    app_.runtime_ = std::make_unique<testing::FakeTimerRuntime>(
+        *clock_, std::make_unique<testing::InlineRuntime>());
     // The probe shot succeeds unless a test says otherwise.
     tools_.add("screencapture", "for last; do :; done; printf 'PNG' > \"$last\"");
   }
 
+  Result<store::SentrelStatus> start(std::uint64_t interval_ms) {
+    return testing::await_outcome<store::SentrelStatus>(
+        [&](auto done) { commands::start_protection(app_, interval_ms, std::move(done)); });
+  }
   ScreenWatchState watch() { return **app_.state()->screen_watch.lock(); }
   std::string badge() { return **app_.state()->badge_color.lock(); }
+  std::uint64_t loops() { return app_.state()->loop_generation.load(); }
 
   testing::FakeTools tools_;
   testing::FakeClock* clock_ = nullptr;
-  QueueRuntime* runtime_ = nullptr;
 };
 
 TEST_F(ProtectionCommandsTest, StartClampsTheIntervalAndAnnouncesProtection) {
@@ -61,7 +61,7 @@ TEST_F(ProtectionCommandsTest, StartClampsTheIntervalAndAnnouncesProtection) {
   for (const auto& [requested, stored] : cases) {
     SCOPED_TRACE(requested);
     app_.clear_recording();
-    const auto status = commands::start_protection(app_, requested);
+    const auto status = start(requested);
     ASSERT_TRUE(status) << status.error();
     EXPECT_EQ(watch().cycle_interval_ms, stored);
     EXPECT_EQ(status->interval_ms, stored);
@@ -77,27 +77,29 @@ TEST_F(ProtectionCommandsTest, StartClampsTheIntervalAndAnnouncesProtection) {
     EXPECT_EQ(events[2].payload, store::to_json(*status));
   }
   // Only the first start turned the flag on, so only one loop was started.
-  EXPECT_EQ(runtime_->tasks.size(), 1u);
+  EXPECT_EQ(loops(), 1u);
 }
 
 TEST_F(ProtectionCommandsTest, ASecondStartRestartsTheClockWithoutASecondLoop) {
-  ASSERT_TRUE(commands::start_protection(app_, 5000));
+  ASSERT_TRUE(start(5000));
   clock_->advance(7000);
-  const auto again = commands::start_protection(app_, 9000);
+  const auto again = start(9000);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->started_at, kNow + 7000);
   EXPECT_EQ(again->interval_ms, 9000u);
-  EXPECT_EQ(runtime_->tasks.size(), 1u);
+  EXPECT_EQ(loops(), 1u);
 
-  // After a stop, a start spawns a loop again.
+  // After a stop, a start spawns a loop again; the stop ended the first one at once.
   ASSERT_TRUE(commands::stop_protection(app_));
-  ASSERT_TRUE(commands::start_protection(app_, 5000));
-  EXPECT_EQ(runtime_->tasks.size(), 2u);
+  EXPECT_EQ(clock_->pending_timers(), 0u);
+  ASSERT_TRUE(start(5000));
+  EXPECT_EQ(loops(), 2u);
+  EXPECT_EQ(clock_->pending_timers(), 1u);
 }
 
 TEST_F(ProtectionCommandsTest, StartWithoutScreenRecordingIsOnButBlind) {
   tools_.add("screencapture", "exit 1");
-  const auto status = commands::start_protection(app_, 8000);
+  const auto status = start(8000);
   ASSERT_TRUE(status);
   EXPECT_TRUE(status->active);
   EXPECT_EQ(status->badge, "amber");
@@ -111,7 +113,7 @@ TEST_F(ProtectionCommandsTest, StartWithoutScreenRecordingIsOnButBlind) {
 }
 
 TEST_F(ProtectionCommandsTest, StopTurnsOffAndCanBeRepeated) {
-  ASSERT_TRUE(commands::start_protection(app_, 30'000));
+  ASSERT_TRUE(start(30'000));
   for (int round = 0; round < 2; ++round) {  // on, then already off
     SCOPED_TRACE(round);
     app_.clear_recording();
@@ -131,11 +133,11 @@ TEST_F(ProtectionCommandsTest, StopTurnsOffAndCanBeRepeated) {
 
 TEST_F(ProtectionCommandsTest, APoisonedCounterLockFailsStartAndStop) {
   testing::poison(app_.state()->screen_watch);
-  const auto start = commands::start_protection(app_, 5000);
-  ASSERT_FALSE(start);
-  EXPECT_EQ(start.error(), std::string("lock: ") + kPoisonedLockText);
+  const auto started = start(5000);
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error(), std::string("lock: ") + kPoisonedLockText);
   EXPECT_FALSE(app_.state()->protection_on.load());
-  EXPECT_TRUE(runtime_->tasks.empty());
+  EXPECT_EQ(loops(), 0u);
   EXPECT_TRUE(app_.events().empty());
 
   app_.state()->protection_on = true;
@@ -147,7 +149,7 @@ TEST_F(ProtectionCommandsTest, APoisonedCounterLockFailsStartAndStop) {
 
 TEST_F(ProtectionCommandsTest, APoisonedBadgeLockIsNoError) {
   testing::poison(app_.state()->badge_color);
-  const auto status = commands::start_protection(app_, 5000);
+  const auto status = start(5000);
   ASSERT_TRUE(status);
   EXPECT_EQ(status->badge, "green");  // the status falls back; start goes on
   EXPECT_TRUE(commands::stop_protection(app_));
@@ -167,7 +169,7 @@ TEST_F(ProtectionCommandsTest, SnoozeClampsAndAnnouncesWithoutAStatusEvent) {
     EXPECT_EQ(app_.events()[1].json()["text"], "Snoozed — protection paused for a bit.");
   }
   // Start and stop leave the deadline alone.
-  ASSERT_TRUE(commands::start_protection(app_, 5000));
+  ASSERT_TRUE(start(5000));
   ASSERT_TRUE(commands::stop_protection(app_));
   EXPECT_EQ(**app_.state()->snooze_until_ms.lock(), kNow + 604'800'000);
 
@@ -225,16 +227,23 @@ TEST_F(ManualCheckTest, ASignedInCheckAnswersTheServiceVerdict) {
 TEST_F(ManualCheckTest, StartedProtectionRunsTheLoopUntilStopped) {
   // Failing probe shots: every pass of the loop announces "blind" and fails its check.
   tools_.add("screencapture", "exit 1");
-  testing::install<testing::FakeClock>(app_.clock_, kNow).on_sleep([](std::chrono::milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  });
+  auto& clock = testing::install<testing::FakeClock>(app_.clock_, kNow);
+  app_.runtime_ = std::make_unique<testing::FakeTimerRuntime>(
+      clock, std::make_unique<platform::ThreadPoolRuntime>(4, 4));
   ASSERT_TRUE(invoke(app_, "sentrel_start", json{{"interval_ms", 2000}}).reply);
-  // The start's own "blind", then at least two from the loop's passes.
-  ASSERT_TRUE(app_.wait_for_events("sentrel:state", 3));
+  for (std::size_t pass = 1; pass <= 2; ++pass) {
+    // The loop waits for its next pass (the first comes at once): let that time pass.
+    ASSERT_TRUE(clock.wait_for_pending_timers(1));
+    clock.advance(pass == 1 ? 0 : 2000);
+    // The start's own "blind", then one from each pass.
+    ASSERT_TRUE(app_.wait_for_events("sentrel:state", 1 + pass));
+  }
+  ASSERT_TRUE(clock.wait_for_pending_timers(1));
   ASSERT_TRUE(invoke(app_, "sentrel_stop").reply);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The stop ended the sleeping loop: no pass is left to come.
+  EXPECT_EQ(clock.pending_timers(), 0u);
   const auto settled = app_.events().size();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  clock.advance(60'000);
   EXPECT_EQ(app_.events().size(), settled);
 }
 

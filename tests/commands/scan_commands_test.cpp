@@ -210,7 +210,7 @@ TEST_F(NetworkCommandsTest, BothNamesRunAFullScanAndAnnounceANewDeviceOnce) {
   app_.set_store(nullptr);
   EXPECT_EQ(invoke(app_, "sentrel_network_scan").reply.error(), "store unavailable");
   app_.runtime_ = std::make_unique<testing::DroppingRuntime>();
-  EXPECT_EQ(commands::network_scan(app_).error().rfind("task failed: ", 0), 0u);
+  EXPECT_EQ(invoke(app_, "sentrel_network_scan").reply.error().rfind("task failed: ", 0), 0u);
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 #include "fakes/poisoned_lock.h"
 #include "fakes/recording_app_handle.h"
+#include "platform/posix/posix_process_runner.h"
 #include "platform/process_runner.h"
 #include "util/poisonable.h"
-#include "util/posix_process_runner.h"
 
 namespace sentrel::testing {
 
@@ -74,7 +74,7 @@ class SpyRunner final : public platform::ProcessRunner {
   }
 
  private:
-  util::PosixProcessRunner real_;
+  platform::PosixProcessRunner real_;
   mutable std::mutex mutex_;
   std::vector<Start> detached_;
 };

@@ -21,6 +21,11 @@ TEST(Links, FindsEveryLinkUpToTheFirstStopCharacter) {
       {"https://a.example,https://b.example", {"https://a.example,https://b.example"}},
       {"xhttps://a.example", {"https://a.example"}},
       {"httphttps://a.example", {"https://a.example"}},
+      // Colons elsewhere, and schemes inside a link's body, start no link of their own.
+      {"at 10:30: see http://a.example:8080/x?t=1:2 or mailto:b@c",
+       {"http://a.example:8080/x?t=1:2"}},
+      {"http://http://a.example https://", {"http://http://a.example"}},
+      {"ttps://a.example ps://b.example https:/", {}},
       {"line\nhttps://a.example\tnext", {"https://a.example"}},
       // Unicode white space ends a link: no-break space, ideographic space, line separator.
       {"https://a.example\xc2\xa0tail", {"https://a.example"}},
@@ -38,11 +43,28 @@ TEST(Links, FindsEveryLinkUpToTheFirstStopCharacter) {
   for (const auto& c : cases) EXPECT_EQ(extract_links(c.text), c.links) << c.text;
 }
 
+TEST(Links, EndsAtTheStopCharacterWhereverItStands) {
+  // A long body (read several bytes at a time) cut at every place by each kind of stop.
+  const std::string body = "example.com/a-long/path?with=query&and#fragment";
+  for (const std::string stop :
+       {" ", "\t", "\n", "\"", "'", "<", ">", "\xc2\xa0", "\xe3\x80\x80"}) {
+    for (std::size_t at = 1; at <= body.size(); ++at) {
+      const std::string link = "https://" + body.substr(0, at);
+      EXPECT_EQ(extract_links(link + stop + body.substr(at)), Links{link})
+          << at << " " << static_cast<int>(static_cast<unsigned char>(stop[0]));
+    }
+  }
+}
+
 TEST(Links, InvalidBytesReadAsReplacementCharacters) {
   EXPECT_EQ(extract_links("https://a\xff"
                           "b c"),
             (Links{"https://a\xef\xbf\xbd"
                    "b"}));
+  // Outside a link an invalid byte changes nothing, also right before or after one.
+  EXPECT_EQ(extract_links("\xe2https://a.example\xc3 x\xff http://b\xf0\x9f"),
+            (Links{"https://a.example\xef\xbf\xbd", "http://b\xef\xbf\xbd"}));
+  EXPECT_EQ(extract_links("\xfe\xfehttps://a.example \xc0"), (Links{"https://a.example"}));
 }
 
 }  // namespace

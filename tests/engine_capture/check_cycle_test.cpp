@@ -9,7 +9,6 @@
 
 #include "engine/app_state.h"
 #include "engine/engine_test_support.h"
-#include "fakes/capture_files_lock.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_service.h"
 #include "fakes/fake_tools.h"
@@ -97,7 +96,6 @@ class CycleTest : public ::testing::Test {
     return out;
   }
 
-  testing::CaptureFilesLock capture_lock_;  // first: held while the others live
   testing::ScopedEnv no_env_key_{"OPENROUTER_API_KEY", std::nullopt};
   testing::TempHome home_;
   testing::FakeTools tools_;

@@ -3,23 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <set>
-#include <thread>
 
 #include "engine/app_state.h"
 #include "engine/engine_test_support.h"
 #include "engine/protection_state.h"
-#include "fakes/capture_files_lock.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_tools.h"
 #include "fakes/stored_state.h"
 #include "fakes/temp_home.h"
+#include "platform/posix/posix_process_runner.h"
 #include "store/app_store.h"
 #include "store/settings.h"
-#include "util/posix_process_runner.h"
 
 namespace sentrel::engine {
 namespace {
@@ -45,14 +40,15 @@ class HookedRunner final : public platform::ProcessRunner {
   }
 
  private:
-  util::PosixProcessRunner real_;
+  platform::PosixProcessRunner real_;
 };
 
 class LoopTest : public ::testing::Test {
  protected:
   LoopTest() {
     clock_ = &testing::install<testing::FakeClock>(app_.clock_, kStart);
-    app_.runtime_ = std::make_unique<testing::InlineRuntime>();
+    app_.runtime_ = std::make_unique<testing::FakeTimerRuntime>(
+        *clock_, std::make_unique<testing::InlineRuntime>());
     runner_ = &testing::install<HookedRunner>(app_.processes_);
     app_.set_store(store::AppStore::open().value());
     // A quick local check: low sensitivity, a plain application, an empty clipboard.
@@ -70,17 +66,24 @@ class LoopTest : public ::testing::Test {
   }
   void interval(std::uint64_t ms) { (*state().screen_watch.lock())->cycle_interval_ms = ms; }
 
-  // Runs the loop on this thread; protection is turned off after `sleeps` sleeps (and
-  // `each_sleep` runs after every sleep, with the number of sleeps so far).
+  // Runs the loop on this thread, moving the fake clock on from each of its sleeps to the
+  // next pass; protection is turned off after `sleeps` sleeps (and `each_sleep` runs
+  // after every sleep, with the number of sleeps so far, before the next pass).
   void run_loop(std::size_t sleeps, std::function<void(std::size_t)> each_sleep = nullptr) {
+    spawn_loop(app_, ++state().loop_generation);
+    run_sleeps(sleeps, std::move(each_sleep));
+  }
+  void run_sleeps(std::size_t sleeps, std::function<void(std::size_t)> each_sleep = nullptr) {
     std::size_t count = 0;
-    clock_->on_sleep([&](milliseconds) {
+    while (const auto delay = clock_->advance_to_next_timer()) {
       ++count;
+      sleeps_.push_back(*delay);
       events_at_sleep_.push_back(app_.events().size());
       if (each_sleep) each_sleep(count);
       if (count == sleeps) state().protection_on = false;
-    });
-    spawn_loop(app_, ++state().loop_generation);
+      clock_->run_due_timers();
+      ASSERT_LT(count, 1000u) << "the loop does not end";
+    }
   }
 
   std::vector<store::Thought> heartbeats() {
@@ -95,12 +98,12 @@ class LoopTest : public ::testing::Test {
   }
   std::size_t checks() { return tools_.calls("osascript").size(); }
 
-  testing::CaptureFilesLock capture_lock_;  // first: held while the others live
   testing::TempHome home_;
   testing::FakeTools tools_;
   testing::RecordingAppHandle app_;
   testing::FakeClock* clock_ = nullptr;
   HookedRunner* runner_ = nullptr;
+  std::vector<milliseconds> sleeps_;
   std::vector<std::size_t> events_at_sleep_;
 };
 
@@ -111,8 +114,8 @@ TEST_F(LoopTest, ChecksAtOnceThenSleepsTheIntervalAfterEachCheck) {
   });
   EXPECT_EQ(checks_before_first_sleep, 1u);
   EXPECT_EQ(checks(), 3u);
-  EXPECT_EQ(clock_->sleeps(), (std::vector<milliseconds>{milliseconds(2000), milliseconds(2000),
-                                                         milliseconds(2000)}));
+  EXPECT_EQ(sleeps_, (std::vector<milliseconds>{milliseconds(2000), milliseconds(2000),
+                                                milliseconds(2000)}));
   // The pass that finds protection off ends without a word.
   EXPECT_EQ(app_.events().size(), events_at_sleep_.back());
 }
@@ -122,8 +125,8 @@ TEST_F(LoopTest, ANewIntervalAppliesFromTheNextPassAndNeverBelowTheFloor) {
   run_loop(3, [&](std::size_t n) {
     if (n == 1) interval(5000);
   });
-  EXPECT_EQ(clock_->sleeps(), (std::vector<milliseconds>{milliseconds(1000), milliseconds(5000),
-                                                         milliseconds(5000)}));
+  EXPECT_EQ(sleeps_, (std::vector<milliseconds>{milliseconds(1000), milliseconds(5000),
+                                                milliseconds(5000)}));
 }
 
 TEST_F(LoopTest, SnoozeSkipsChecksUntilItEndsThenChecksInTheSamePass) {
@@ -172,24 +175,37 @@ TEST_F(LoopTest, AHeartbeatWaitsForQuietAfterARealThought) {
   EXPECT_EQ(lines[1].text, "All clear so far.");
 }
 
-TEST_F(LoopTest, AStopDuringAPassLetsItFinish) {
+TEST_F(LoopTest, AStopDuringAPassLetsItFinishThenEndsTheLoopWithoutSleeping) {
   runner_->on_run = [&](const std::string& program) {
     if (program == "osascript") state().protection_on = false;
   };
   run_loop(100);
-  EXPECT_EQ(clock_->sleeps().size(), 1u);
+  EXPECT_TRUE(sleeps_.empty());
+  EXPECT_EQ(clock_->pending_timers(), 0u);
   const Events events = testing::describe_all(app_.events());
   // The check completes (announcing no "active", since protection is off by then).
   EXPECT_EQ(events, (Events{"thought eye Looking at Finder.",
                             "thought ok Local check passed \xe2\x80\x94 nothing suspicious.",
                             "verdict safe", "status green frames=1 alerts=0"}));
-  EXPECT_EQ(events_at_sleep_.back(), events.size());
+}
+
+TEST_F(LoopTest, AStopEndsASleepingLoopAtOnce) {
+  launch_loop(app_);
+  EXPECT_EQ(clock_->run_due_timers(), 1u);  // the first pass, at once
+  ASSERT_EQ(clock_->pending_timers(), 1u);  // asleep until the next one
+  const std::size_t events = app_.events().size();
+  state().protection_on = false;
+  end_loop(app_);
+  EXPECT_EQ(clock_->pending_timers(), 0u);
+  clock_->advance(10 * 60'000);
+  EXPECT_EQ(app_.events().size(), events);
+  EXPECT_EQ(checks(), 1u);
 }
 
 TEST_F(LoopTest, APoisonedCounterLockEndsTheLoopWithoutAWord) {
   testing::poison(state().screen_watch);
   run_loop(100);
-  EXPECT_TRUE(clock_->sleeps().empty());
+  EXPECT_TRUE(sleeps_.empty());
   EXPECT_EQ(checks(), 0u);
   EXPECT_TRUE(app_.events().empty());
 }
@@ -216,64 +232,44 @@ TEST_F(LoopTest, ALoopOfAnOlderGenerationEndsAtItsNextPass) {
   run_loop(100, [&](std::size_t n) {
     if (n == 1) ++state().loop_generation;  // a newer loop was launched meanwhile
   });
-  EXPECT_EQ(clock_->sleeps().size(), 1u);
+  EXPECT_EQ(sleeps_.size(), 1u);
   EXPECT_TRUE(state().protection_on.load());
   EXPECT_EQ(app_.events().size(), events_at_sleep_.back());
 }
 
 TEST_F(LoopTest, AQuickStopAndStartLeavesOneLoopRunning) {
   settings([](store::SentrelSettings& s) { s.paused = true; });
-  app_.runtime_ = std::make_unique<util::ThreadPoolRuntime>(4, 2);
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<std::thread::id> sleepers;
-  std::optional<std::thread::id> old_loop;
-  bool hold_old_loop = true;
-  // The first loop is held inside its first sleep while protection is stopped and
-  // started again, so it cannot see the moment protection was off: it must notice the
-  // newer loop instead.
-  clock_->on_sleep([&](milliseconds) {
-    std::unique_lock lock(mutex);
-    sleepers.push_back(std::this_thread::get_id());
-    if (!old_loop) old_loop = std::this_thread::get_id();
-    changed.notify_all();
-    changed.wait(lock, [&] { return !hold_old_loop || std::this_thread::get_id() != *old_loop; });
-    lock.unlock();
-    std::this_thread::sleep_for(milliseconds(1));
-  });
-  const auto wait_for_sleeps = [&](std::size_t count) {
-    std::unique_lock lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(10),
-                            [&] { return sleepers.size() >= count; });
-  };
-
   launch_loop(app_);
-  ASSERT_TRUE(wait_for_sleeps(1));
-  // sentrel_stop, then sentrel_start before the first loop's next pass.
+  clock_->run_due_timers();
+  ASSERT_EQ(clock_->pending_timers(), 1u);
+  // sentrel_stop, then sentrel_start before the first loop's next pass: the flag alone
+  // would let the first loop carry on, so the start ends it.
   state().protection_on = false;
   if (!state().protection_on.exchange(true)) launch_loop(app_);
-  ASSERT_TRUE(wait_for_sleeps(6));
-  {
-    std::lock_guard lock(mutex);
-    hold_old_loop = false;
-  }
-  changed.notify_all();
-  ASSERT_TRUE(wait_for_sleeps(30));
-  state().protection_on = false;
-  app_.runtime_.reset();  // joins both loops
-
-  std::size_t old_sleeps = 0;
-  std::set<std::thread::id> others;
-  for (const auto& id : sleepers) {
-    if (id == *old_loop) {
-      ++old_sleeps;
-    } else {
-      others.insert(id);
-    }
-  }
-  EXPECT_EQ(old_sleeps, 1u);     // released, it ended at its next pass
-  EXPECT_EQ(others.size(), 1u);  // one new loop did all the rest
+  EXPECT_EQ(clock_->pending_timers(), 1u);  // only the new loop's first pass
+  run_sleeps(30);
+  // One loop: each pass set exactly one timer for the next.
+  EXPECT_EQ(sleeps_.size(), 30u);
+  EXPECT_EQ(sleeps_.front(), milliseconds(0));
+  EXPECT_EQ(std::count(sleeps_.begin(), sleeps_.end(), milliseconds(2000)), 29);
   EXPECT_EQ(state().loop_generation.load(), 2u);
+}
+
+TEST_F(LoopTest, ALoopStartedDuringAnOlderLoopsCheckEndsTheOlderOneAfterTheCheck) {
+  bool restarted = false;
+  runner_->on_run = [&](const std::string& program) {
+    // The first check is under way when protection is stopped and started again.
+    if (program != "osascript" || restarted) return;
+    restarted = true;
+    state().protection_on = false;
+    if (!state().protection_on.exchange(true)) launch_loop(app_);
+  };
+  run_loop(3);
+  // The older loop finished its check and did not sleep: after it, only the new loop's
+  // passes followed, one timer each.
+  EXPECT_EQ(sleeps_,
+            (std::vector<milliseconds>{milliseconds(0), milliseconds(2000), milliseconds(2000)}));
+  EXPECT_EQ(checks(), 3u);  // the older loop's and two of the new one's
 }
 
 }  // namespace

@@ -1,15 +1,17 @@
 #include "engine/screen_capture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <set>
 
-#include "fakes/capture_files_lock.h"
 #include "fakes/fake_tools.h"
 #include "fakes/temp_home.h"
-#include "util/posix_process_runner.h"
+#include "platform/posix/posix_process_runner.h"
 
 namespace sentrel::screen_capture {
 namespace {
@@ -23,26 +25,24 @@ std::string writes(const std::string& printf_bytes) {
 
 class ScreenCaptureTest : public ::testing::Test {
  protected:
-  void SetUp() override { remove_capture_files(); }
-  void TearDown() override { remove_capture_files(); }
-  static void remove_capture_files() {
-    for (const char* path : {kFramePath, kSmallFramePath, kProbePath}) fs::remove(path);
-  }
-  static bool frames_left() { return fs::exists(kFramePath) || fs::exists(kSmallFramePath); }
+  // The capture files, in the user's private folder under $XDG_RUNTIME_DIR.
+  fs::path frame() const { return home_.capture_dir() / "norva_sentrel_frame.png"; }
+  fs::path small_frame() const { return home_.capture_dir() / "norva_sentrel_frame_small.png"; }
+  fs::path probe() const { return home_.capture_dir() / "norva_sentrel_probe.png"; }
+  bool frames_left() const { return fs::exists(frame()) || fs::exists(small_frame()); }
 
-  testing::CaptureFilesLock capture_lock_;  // first: held while the others live
+  testing::TempHome home_;
   testing::FakeTools tools_;
-  util::PosixProcessRunner runner_;
+  platform::PosixProcessRunner runner_;
 };
 
 TEST_F(ScreenCaptureTest, CapturesTheWholeScreenWithTheExactArguments) {
   tools_.add("screencapture", writes("\\211PNG"));
-  const auto frame = capture_screen(runner_);
-  ASSERT_TRUE(frame) << frame.error();
-  EXPECT_EQ(*frame, "\x89PNG");
+  const auto captured = capture_screen(runner_);
+  ASSERT_TRUE(captured) << captured.error();
+  EXPECT_EQ(*captured, "\x89PNG");
   EXPECT_EQ(tools_.calls("screencapture"),
-            (std::vector<std::vector<std::string>>{
-                {"-x", "-C", "-t", "png", "/tmp/norva_sentrel_frame.png"}}));
+            (std::vector<std::vector<std::string>>{{"-x", "-C", "-t", "png", frame().string()}}));
 }
 
 TEST_F(ScreenCaptureTest, CaptureFailuresCarryTheirCause) {
@@ -84,10 +84,9 @@ TEST_F(ScreenCaptureTest, DownscalesWithSipsAndFallsBackToTheFullFrame) {
   tools_.add("screencapture", writes("full"));
   tools_.add("sips", writes("small"));
   EXPECT_EQ(capture_screen_base64_dataurl(runner_, true).value(), "data:image/png;base64,c21hbGw=");
-  EXPECT_EQ(
-      tools_.calls("sips"),
-      (std::vector<std::vector<std::string>>{{"-Z", "1024", "/tmp/norva_sentrel_frame.png", "--out",
-                                              "/tmp/norva_sentrel_frame_small.png"}}));
+  EXPECT_EQ(tools_.calls("sips"),
+            (std::vector<std::vector<std::string>>{
+                {"-Z", "1024", frame().string(), "--out", small_frame().string()}}));
   EXPECT_FALSE(frames_left());
 
   // A failing sips sends the full frame instead.
@@ -109,7 +108,7 @@ TEST_F(ScreenCaptureTest, DataUrlFailuresStillRemoveTheFrames) {
        "screencapture returned non-zero: denied"},
       {writes("x"), std::nullopt, true, "sips failed: No such file or directory"},
       {writes("x"), "exit 0", true, "failed to read downscaled frame: No such file or directory"},
-      {writes("x"), "/bin/rm -f /tmp/norva_sentrel_frame.png; exit 1", true,
+      {writes("x"), "/bin/rm -f '" + frame().string() + "'; exit 1", true,
        "failed to read frame: No such file or directory"},
   };
   testing::ScopedEnv only_fakes("PATH", tools_.dir().string());
@@ -141,15 +140,99 @@ TEST_F(ScreenCaptureTest, ProbeAnswersTrueOnlyForContentAndDeletesItsFile) {
   for (const auto& c : cases) {
     tools_.add("screencapture", c.body);
     EXPECT_EQ(capture_available(runner_), c.available) << c.body;
-    EXPECT_EQ(fs::exists(kProbePath), c.file_left) << c.body;
-    fs::remove(kProbePath);
+    EXPECT_EQ(fs::exists(probe()), c.file_left) << c.body;
+    fs::remove(probe());
   }
   EXPECT_EQ(tools_.calls("screencapture").front(),
-            (std::vector<std::string>{"-x", "-R", "0,0,2,2", "-t", "png",
-                                      "/tmp/norva_sentrel_probe.png"}));
+            (std::vector<std::string>{"-x", "-R", "0,0,2,2", "-t", "png", probe().string()}));
   testing::ScopedEnv only_fakes("PATH", tools_.dir().string());
   tools_.remove("screencapture");
   EXPECT_FALSE(capture_available(runner_));
+}
+
+// The capture files live in a folder of the user's own: $XDG_RUNTIME_DIR/io.norva.sentrel,
+// or, without a usable runtime folder, one named after the user in the temp folder.
+TEST_F(ScreenCaptureTest, CapturesGoToAPrivatePerUserFolder) {
+  const fs::path temp = home_.path() / "tmp";
+  fs::create_directory(temp);
+  testing::ScopedEnv tmpdir("TMPDIR", temp.string());
+  const fs::path fallback = temp / ("io.norva.sentrel-" + std::to_string(::geteuid()));
+  const struct {
+    std::optional<std::string> runtime_dir;
+    fs::path folder;
+  } cases[] = {
+      {(home_.path() / "runtime").string(), home_.capture_dir()},
+      {std::nullopt, fallback},
+      {"", fallback},
+      {"runtime", fallback},  // relative, so invalid
+  };
+  tools_.add("screencapture", writes("\\211PNG"));
+  for (const auto& c : cases) {
+    const std::string label = c.runtime_dir.value_or("(unset)");
+    testing::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", c.runtime_dir);
+    const auto captured = capture_screen(runner_);
+    ASSERT_TRUE(captured) << label << ": " << captured.error();
+    EXPECT_EQ(tools_.calls("screencapture").back().back(),
+              (c.folder / "norva_sentrel_frame.png").string())
+        << label;
+    struct stat info {};
+    ASSERT_EQ(::lstat(c.folder.c_str(), &info), 0) << label;
+    EXPECT_TRUE(S_ISDIR(info.st_mode)) << label;
+    EXPECT_EQ(info.st_mode & 07777, 0700u) << label;
+    EXPECT_EQ(info.st_uid, ::geteuid()) << label;
+  }
+}
+
+// A folder in the capture folder's place that is not the user's own private folder is
+// never used, not even to remove a file: whoever made it could read or swap the frames.
+TEST_F(ScreenCaptureTest, AFolderThatIsNotPrivateFailsEveryCapture) {
+  const fs::path folder = home_.capture_dir();
+  const fs::path elsewhere = home_.path() / "elsewhere";
+  const auto make_folder = [&](fs::perms mode) {
+    fs::create_directory(folder);
+    fs::permissions(folder, mode);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+  } cases[] = {
+      {"a link to an open folder",
+       [&] {
+         fs::create_directory(elsewhere);
+         fs::permissions(elsewhere, fs::perms::all);
+         fs::create_directory_symlink(elsewhere, folder);
+       }},
+      {"open to everyone", [&] { make_folder(fs::perms::all); }},
+      {"readable by the group",
+       [&] { make_folder(fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec); }},
+      {"a plain file", [&] { testing::write_file(folder, "x"); }},
+      {"owned by another user",
+       [&] {
+         make_folder(fs::perms::owner_all);
+         ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+       }},
+  };
+  tools_.add("screencapture", writes("\\211PNG"));
+  for (const auto& c : cases) {
+    fs::remove_all(folder);
+    fs::remove_all(elsewhere);
+    // Only root can give a folder away.
+    if (std::string_view(c.name) == "owned by another user" && ::geteuid() != 0) continue;
+    c.arrange();
+    testing::write_file(elsewhere / "norva_sentrel_frame.png", "someone else's");
+
+    EXPECT_FALSE(capture_available(runner_)) << c.name;
+    const auto captured = capture_screen(runner_);
+    ASSERT_FALSE(captured) << c.name;
+    EXPECT_TRUE(captured.error().starts_with("screencapture failed: ")) << captured.error();
+    const auto url = capture_screen_base64_dataurl(runner_, true);
+    ASSERT_FALSE(url) << c.name;
+    EXPECT_EQ(url.error(), captured.error()) << c.name;
+
+    EXPECT_TRUE(tools_.calls("screencapture").empty()) << c.name;
+    EXPECT_EQ(testing::read_file(elsewhere / "norva_sentrel_frame.png"), "someone else's")
+        << c.name;
+  }
 }
 
 TEST_F(ScreenCaptureTest, SimultaneousCapturesNeverShareAFrame) {

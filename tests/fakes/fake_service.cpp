@@ -143,9 +143,8 @@ std::vector<std::string> ReceivedRequest::header_names() const {
 
 std::vector<std::string> ReceivedRequest::caller_header_names() const {
   std::vector<std::string> names;
-  for (const auto& [name, value] : headers) {
-    if (iequals(name, "Host") || iequals(name, "User-Agent") || iequals(name, "Content-Length") ||
-        (iequals(name, "Accept") && value == "*/*")) {
+  for (const auto& name : header_names()) {
+    if (iequals(name, "Host") || iequals(name, "User-Agent") || iequals(name, "Content-Length")) {
       continue;
     }
     names.push_back(name);

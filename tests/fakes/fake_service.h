@@ -34,8 +34,8 @@ struct ReceivedRequest {
   // First value of a header, the name compared without regard to case.
   [[nodiscard]] std::optional<std::string> header(std::string_view name) const;
   [[nodiscard]] std::vector<std::string> header_names() const;
-  // Names in order without those the HTTP client adds on its own (Host, User-Agent,
-  // Content-Length, and Accept when it is "*/*"): what the caller asked to send.
+  // Names in order without Host, User-Agent and Content-Length, which every request
+  // carries: what the caller asked to send, and nothing else should be there.
   [[nodiscard]] std::vector<std::string> caller_header_names() const;
   // The Host header without its port.
   [[nodiscard]] std::string host() const;

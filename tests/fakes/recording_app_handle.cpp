@@ -5,11 +5,11 @@
 namespace sentrel::testing {
 
 RecordingAppHandle::RecordingAppHandle()
-    : runtime_(std::make_unique<util::ThreadPoolRuntime>(4, 4)),
-      processes_(std::make_unique<util::PosixProcessRunner>()),
+    : runtime_(std::make_unique<platform::ThreadPoolRuntime>(4, 4)),
+      processes_(std::make_unique<platform::PosixProcessRunner>()),
       keychain_(std::make_unique<MemoryKeychain>()),
       permissions_(std::make_unique<FakePermissions>()),
-      clock_(std::make_unique<util::SystemClock>()),
+      clock_(std::make_unique<platform::SystemClock>()),
       state_(std::make_shared<AppState>()) {
   windows_["main"] = {true, true};
   windows_["overlay"] = {true, false};
@@ -46,10 +46,18 @@ Status RecordingAppHandle::window_request(const std::string& verb, std::string_v
   return ok();
 }
 
-Status RecordingAppHandle::show_window(std::string_view label) { return window_request("show", label); }
-Status RecordingAppHandle::hide_window(std::string_view label) { return window_request("hide", label); }
-Status RecordingAppHandle::focus_window(std::string_view label) { return window_request("focus", label); }
-Status RecordingAppHandle::center_window(std::string_view label) { return window_request("center", label); }
+Status RecordingAppHandle::show_window(std::string_view label) {
+  return window_request("show", label);
+}
+Status RecordingAppHandle::hide_window(std::string_view label) {
+  return window_request("hide", label);
+}
+Status RecordingAppHandle::focus_window(std::string_view label) {
+  return window_request("focus", label);
+}
+Status RecordingAppHandle::center_window(std::string_view label) {
+  return window_request("center", label);
+}
 
 Result<bool> RecordingAppHandle::is_window_visible(std::string_view label) {
   std::lock_guard lock(mutex_);
@@ -179,7 +187,8 @@ void RecordingAppHandle::fail_notifications(bool on) {
   fail_notifications_ = on;
 }
 
-void RecordingAppHandle::set_side_program(const std::string& name, std::optional<std::string> path) {
+void RecordingAppHandle::set_side_program(const std::string& name,
+                                          std::optional<std::string> path) {
   std::lock_guard lock(mutex_);
   side_programs_[name] = std::move(path);
 }

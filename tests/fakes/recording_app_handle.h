@@ -5,18 +5,18 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "fakes/fake_clock.h"
 #include "fakes/fake_platform.h"
 #include "fakes/memory_keychain.h"
 #include "platform/app_handle.h"
-#include "util/posix_process_runner.h"
-#include "util/thread_pool_runtime.h"
+#include "platform/posix/posix_process_runner.h"
+#include "platform/runtime/thread_pool_runtime.h"
+#include "platform/system_clock.h"
 
 namespace sentrel::testing {
 
@@ -30,7 +30,8 @@ struct RecordedEvent {
 // in order, window requests, notifications, opened URLs, exits and relaunches.
 // Windows "main", "overlay" and "quickask" exist from the start (main visible).
 // The seams default to an in-memory keychain, fake permissions, the real process
-// runner (pair it with FakeTools), a real thread-pool runtime and the system clock;
+// runner (pair it with FakeTools), a real thread-pool runtime (4 task threads, a blocking
+// pool of 4 that grows as the production one does) and the system clock;
 // tests replace them through the public members before use. A fresh AppState is
 // registered from the start (set_state replaces it); no store until set_store.
 class RecordingAppHandle : public platform::AppHandle {

@@ -12,13 +12,13 @@ namespace sentrel::store {
 // something against the raw connection under the store's lock (fault injection with a
 // trigger, a lowered SQLite limit, a corrupted row).
 struct AppStoreTestAccess {
-  static void poison(AppStore& store) { testing::poison(store.connection_); }
+  static void poison(AppStore& store) { testing::poison(store.state_); }
 
   template <class Fn>
   static auto with_connection(AppStore& store, Fn&& fn) {
-    auto guard = store.connection_.lock();
+    auto guard = store.state_.lock();
     if (!guard) throw std::logic_error("store lock is poisoned");
-    return std::forward<Fn>(fn)(**guard);
+    return std::forward<Fn>(fn)((*guard)->connection.get());
   }
 };
 

@@ -27,7 +27,9 @@ ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value)
   set_or_unset(name_, value);
 }
 
-ScopedEnv::~ScopedEnv() { set_or_unset(name_, previous_); }
+ScopedEnv::~ScopedEnv() {
+  set_or_unset(name_, previous_);
+}
 
 TempHome::TempHome() {
   std::string pattern = (std::filesystem::temp_directory_path() / "sentrel-home-XXXXXX").string();
@@ -38,12 +40,16 @@ TempHome::TempHome() {
       {"XDG_DATA_HOME", root_ / ".local" / "share"},
       {"XDG_CONFIG_HOME", root_ / ".config"},
       {"XDG_CACHE_HOME", root_ / ".cache"},
+      {"XDG_RUNTIME_DIR", root_ / "runtime"},
   };
   for (const auto& [name, value] : vars) {
     saved_[name] = current(name);
     if (name != "HOME") std::filesystem::create_directories(value);
     set_or_unset(name, value.string());
   }
+  // Private to the user, as a session's runtime folder is: each test process keeps its
+  // screen captures to itself.
+  std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all);
 }
 
 TempHome::~TempHome() {
@@ -54,6 +60,10 @@ TempHome::~TempHome() {
 
 std::filesystem::path TempHome::data_dir() const {
   return root_ / ".local" / "share" / "io.norva.sentrel";
+}
+
+std::filesystem::path TempHome::capture_dir() const {
+  return root_ / "runtime" / "io.norva.sentrel";
 }
 
 std::string read_file(const std::filesystem::path& path) {

@@ -20,8 +20,9 @@ class ScopedEnv {
   std::optional<std::string> previous_;
 };
 
-// A fresh temporary HOME with the XDG folders inside it, so that the data directory,
-// settings, database and exports never touch the real user's files. Removed afterwards.
+// A fresh temporary HOME with the XDG folders inside it (XDG_RUNTIME_DIR included), so
+// that the data directory, settings, database, exports and screen captures never touch
+// the real user's files or another test's. Removed afterwards.
 class TempHome {
  public:
   TempHome();
@@ -32,6 +33,8 @@ class TempHome {
   [[nodiscard]] const std::filesystem::path& path() const { return root_; }
   // $XDG_DATA_HOME/io.norva.sentrel: where the application keeps its files.
   [[nodiscard]] std::filesystem::path data_dir() const;
+  // $XDG_RUNTIME_DIR/io.norva.sentrel: where the screen captures are written.
+  [[nodiscard]] std::filesystem::path capture_dir() const;
 
  private:
   std::filesystem::path root_;

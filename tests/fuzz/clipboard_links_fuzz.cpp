@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "monitors/phishsim.h"
-#include "util/thread_pool_runtime.h"
+#include "platform/system_clock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace sentrel;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  util::SystemClock clock;
+  platform::SystemClock clock;
   for (const auto& link : phishsim::extract_urls(text)) {
     if (!link.starts_with("http://") && !link.starts_with("https://")) std::abort();
     const auto alert = phishsim::classify(link, clock);

@@ -1,6 +1,7 @@
 // Clipboard text and application names are outside input: the link scanner, the
 // sensitive-surface test and the link screening must accept any bytes. The scanner is
-// also checked against PCRE2 running the same pattern with Unicode white space.
+// also checked against PCRE2 running the same pattern with Unicode white space, and the
+// screening against its first implementation (tests/fakes/prefilter_reference).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "engine/links.h"
 #include "engine/prefilter.h"
 #include "engine/sensitive.h"
+#include "fakes/prefilter_reference.h"
 #include "util/utf8.h"
 
 namespace {
@@ -70,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_links(input);
 
   const prefilter::PrefilterResult one = prefilter::check_url(input);
+  const prefilter::PrefilterResult reference = testing::reference_prefilter::check_url(input);
+  if (one.findings != reference.findings || one.score != reference.score) std::abort();
   std::uint32_t sum = 0;
   for (const prefilter::Finding& finding : one.findings) {
     sum += finding.severity == "high" ? 40 : 20;

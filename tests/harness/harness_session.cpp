@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "commands/call_message.h"
 #include "commands/command_table.h"
 #include "store/app_store.h"
 #include "util/json_writer.h"
@@ -93,17 +94,16 @@ void HarnessSession::write(const std::string& line) {
 
 void HarnessSession::handle_line(std::string_view line) {
   if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) return;
-  nlohmann::json request;
-  try {
-    request = nlohmann::json::parse(line);
-  } catch (const nlohmann::json::exception& error) {
-    write("{\"bad_line\":" + json_text(line) + ",\"error\":" + json_text(error.what()) + "}");
+  auto read = commands::read_call_message(line);
+  if (!read) {
+    write("{\"bad_line\":" + json_text(line) + ",\"error\":" + json_text(read.error().text) + "}");
     return;
   }
+  const nlohmann::json& request = read->fields;
   if (const auto problem = request_problem(request)) {
     write("{\"bad_line\":" + json_text(line) + ",\"error\":" + json_text(*problem) + "}");
   } else if (request.contains("cmd")) {
-    call(request);
+    call(request, std::move(read->args_text));
   } else {
     wait_for_event(request);
   }
@@ -142,7 +142,7 @@ void HarnessSession::on_released(CallState& state) {
   pending_changed_.notify_all();
 }
 
-void HarnessSession::call(const nlohmann::json& request) {
+void HarnessSession::call(const nlohmann::json& request, std::string args_text) {
   auto state = std::make_shared<CallState>();
   const std::string name = request["cmd"].get<std::string>();
   state->head = "{\"answer\":" + json_text(name) + id_member(request);
@@ -150,6 +150,7 @@ void HarnessSession::call(const nlohmann::json& request) {
   platform::CommandCall call;
   call.name = name;
   call.args = request.value("args", nlohmann::json::object());
+  call.args_text = std::move(args_text);
   call.window = request.value("window", std::string(platform::kMainWindow));
   auto sentinel = std::make_shared<ReleaseSentinel>(*this, state);
   call.respond = [this, state, sentinel](Result<std::string> outcome) {

@@ -70,7 +70,7 @@ class HarnessSession {
   struct CallState;
   class ReleaseSentinel;
   void on_released(CallState& state);
-  void call(const nlohmann::json& request);
+  void call(const nlohmann::json& request, std::string args_text);
   void wait_for_event(const nlohmann::json& request);
   void write(const std::string& line);
 

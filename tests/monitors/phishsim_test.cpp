@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 #include "fakes/fake_clock.h"
 #include "fakes/fake_platform.h"
 #include "fakes/fake_tools.h"
@@ -16,11 +14,6 @@ namespace {
 
 using testing::RecordedEvent;
 
-// Ends a watch loop under test from inside the fake clock's sleep.
-struct StopLoop : std::runtime_error {
-  StopLoop() : std::runtime_error("stop") {}
-};
-
 class WatcherTest : public ::testing::Test {
  protected:
   WatcherTest() {
@@ -30,7 +23,8 @@ class WatcherTest : public ::testing::Test {
     clipboard_ = tools_.dir() / "clipboard.txt";
     tools_.add("pbpaste", "cat '" + clipboard_.string() + "'");
     clock_ = &testing::install<testing::FakeClock>(app_.clock_, 1'700'000'000'000);
-    app_.runtime_ = std::make_unique<testing::InlineRuntime>();
+    app_.runtime_ = std::make_unique<testing::FakeTimerRuntime>(
+        *clock_, std::make_unique<testing::InlineRuntime>());
     running_->store(true);
   }
 
@@ -162,15 +156,16 @@ TEST_F(WatcherTest, RunnerPassesAtOnceThenEveryFiveSeconds) {
   copy("https://paypa1.com");
   PhishSimRunner runner;
   runner.running->store(true);
-  std::vector<std::size_t> events_at_sleep;
-  clock_->on_sleep([&](std::chrono::milliseconds) {
-    events_at_sleep.push_back(app_.events().size());
-    if (events_at_sleep.size() == 3) throw StopLoop();
-  });
-  EXPECT_THROW(runner.spawn(app_), StopLoop);
-  EXPECT_EQ(events_at_sleep, (std::vector<std::size_t>{1, 1, 1}));  // reported before any wait
-  EXPECT_EQ(clock_->sleeps(), (std::vector<std::chrono::milliseconds>(3, kWatchPeriod)));
+  runner.spawn(app_);
+  EXPECT_EQ(reads(), 1u);
+  EXPECT_EQ(app_.events().size(), 1u);  // reported before any wait
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(clock_->advance_to_next_timer(), kWatchPeriod);
+    clock_->run_due_timers();
+  }
   EXPECT_EQ(reads(), 3u);
+  EXPECT_EQ(app_.events().size(), 1u);
+  EXPECT_EQ(clock_->pending_timers(), 1u);  // and on: one timer, no thread waiting
 }
 
 TEST_F(WatcherTest, AfterAnOverrunTheNextPassRunsAtOnceAndNoWaitExceedsThePeriod) {
@@ -180,14 +175,22 @@ TEST_F(WatcherTest, AfterAnOverrunTheNextPassRunsAtOnceAndNoWaitExceedsThePeriod
     std::size_t passes;
   } cases[] = {{7'000, 3}, {-3'600'000, 2}};
   for (const auto& c : cases) {
+    // A fresh clock and runtime for each case, so no timer of the last one is pending.
+    clock_ = &testing::install<testing::FakeClock>(app_.clock_, 1'700'000'000'000);
+    app_.runtime_ = std::make_unique<testing::FakeTimerRuntime>(
+        *clock_, std::make_unique<testing::InlineRuntime>());
     const std::size_t reads_before = reads();
+    std::make_shared<Watcher>(app_, running_)->run();
     std::vector<std::chrono::milliseconds> waits;
-    clock_->on_sleep([&](std::chrono::milliseconds wait) {
-      waits.push_back(wait);
+    while (waits.size() < 2) {
+      const auto wait = clock_->advance_to_next_timer();
+      ASSERT_TRUE(wait);
+      waits.push_back(*wait);
       if (waits.size() == 1) clock_->set(clock_->unix_ms() + static_cast<std::uint64_t>(c.jump));
-      if (waits.size() == 2) throw StopLoop();
-    });
-    EXPECT_THROW(Watcher(app_, running_).run(), StopLoop);
+      if (waits.size() == 2) break;
+      // After a jump forward the overrun pass is due at once: it runs in the same call.
+      clock_->run_due_timers();
+    }
     EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>(2, kWatchPeriod))) << c.jump;
     EXPECT_EQ(reads() - reads_before, c.passes) << c.jump;
   }

@@ -2,10 +2,16 @@
 // and against a Secret Service that never answers.
 #include "platform/linux/secret_service_keychain.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include "store/keychain_items.h"
+#include "unanswering_secret_service.h"
 
 namespace sentrel::platform {
 namespace {
@@ -101,71 +107,58 @@ TEST(SecretServiceKeychain, EmptyValueRuleThroughTheKeychainOperations) {
   auth::keychain_delete(keychain, auth::kOpenRouterKey);
 }
 
-// Claims the Secret Service's bus name with an object whose calls are queued on a main
-// context that nobody runs: every request stays unanswered, like a keyring waiting on a
-// password dialog.
 class UnansweringSecretService : public ::testing::Test {
  protected:
-  void SetUp() override {
-    GError* error = nullptr;
-    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    ASSERT_NE(bus_, nullptr) << error->message;
-    node_ = g_dbus_node_info_new_for_xml(
-        "<node><interface name='org.freedesktop.Secret.Service'>"
-        "<method name='OpenSession'><arg type='s' direction='in'/>"
-        "<arg type='v' direction='in'/><arg type='v' direction='out'/>"
-        "<arg type='o' direction='out'/></method>"
-        "<property name='Collections' type='ao' access='read'/>"
-        "</interface></node>",
-        &error);
-    ASSERT_NE(node_, nullptr) << error->message;
-    frozen_ = g_main_context_new();
-    g_main_context_push_thread_default(frozen_);
-    static const GDBusInterfaceVTable vtable{};
-    registration_ = g_dbus_connection_register_object(
-        bus_, "/org/freedesktop/secrets", node_->interfaces[0], &vtable, nullptr, nullptr, &error);
-    g_main_context_pop_thread_default(frozen_);
-    ASSERT_NE(registration_, 0u) << error->message;
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "RequestName", g_variant_new("(su)", "org.freedesktop.secrets", 4u), G_VARIANT_TYPE("(u)"),
-        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
-    ASSERT_NE(reply, nullptr) << error->message;
-    guint32 answer = 0;
-    g_variant_get(reply, "(u)", &answer);
-    g_variant_unref(reply);
-    ASSERT_EQ(answer, 1u) << "the bus name is already owned";
-  }
-
-  void TearDown() override {
-    if (registration_ != 0) g_dbus_connection_unregister_object(bus_, registration_);
-    if (node_ != nullptr) g_dbus_node_info_unref(node_);
-    if (frozen_ != nullptr) g_main_context_unref(frozen_);
-    if (bus_ != nullptr) g_object_unref(bus_);
-  }
-
-  GDBusConnection* bus_ = nullptr;
-  GDBusNodeInfo* node_ = nullptr;
-  GMainContext* frozen_ = nullptr;
-  guint registration_ = 0;
+  testing::UnansweringSecretService service_;
 };
 
 TEST_F(UnansweringSecretService, EveryCallGivesUpWithATimeOutError) {
-  SecretServiceKeychain keychain(std::chrono::milliseconds(300));
   const std::string timed_out = "no answer from the Secret Service within 300 ms";
-  const auto read = keychain.get("bearer-token");
+  // A keychain of its own for each call: after one time-out a keychain stops asking.
+  const auto keychain = [] {
+    return std::make_unique<SecretServiceKeychain>(std::chrono::milliseconds(300));
+  };
+  const auto read = keychain()->get("bearer-token");
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error(), timed_out);
-  const auto written = keychain.set("bearer-token", "secret-value-123");
+  const auto written = keychain()->set("bearer-token", "secret-value-123");
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error(), timed_out);
   EXPECT_EQ(written.error().find("secret-value-123"), std::string::npos);
-  EXPECT_FALSE(keychain.remove("bearer-token"));
+  EXPECT_FALSE(keychain()->remove("bearer-token"));
 
   // The callers' rules: a failed read is an empty value, a failed write is reported.
-  EXPECT_EQ(auth::keychain_get(keychain, auth::kBearerToken), "");
-  EXPECT_EQ(auth::keychain_set(keychain, auth::kBearerToken, "t").error(),
+  EXPECT_EQ(auth::keychain_get(*keychain(), auth::kBearerToken), "");
+  EXPECT_EQ(auth::keychain_set(*keychain(), auth::kBearerToken, "t").error(),
             "keychain set: " + timed_out);
+}
+
+TEST_F(UnansweringSecretService, AfterATimeOutCallsFailAtOnceUntilTheServiceAnswersAgain) {
+  using Clock = std::chrono::steady_clock;
+  SecretServiceKeychain keychain(std::chrono::milliseconds(2000), std::chrono::milliseconds(300));
+  ASSERT_FALSE(keychain.get("bearer-token"));  // waits out the 2 s time-out
+
+  // Far quicker than the time-out each: the keychain does not ask the silent service.
+  const auto started = Clock::now();
+  const auto read = keychain.get("openrouter-key");
+  const auto written = keychain.set("bearer-token", "secret-value-123");
+  const auto removed = keychain.remove("account-name");
+  EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(1500));
+  for (const auto& error : {read.error(), written.error(), removed.error()}) {
+    EXPECT_EQ(error, "the Secret Service is not answering; asking again later");
+  }
+  EXPECT_EQ(auth::keychain_get(keychain, auth::kOpenRouterKey), "");
+
+  // Once the service answers (here: refuses), a background probe notices and calls
+  // reach the service again.
+  service_.start_answering();
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  std::string error;
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    error = keychain.get("bearer-token").error();
+  } while (error.find("not answering") != std::string::npos && Clock::now() < deadline);
+  EXPECT_THAT(error, ::testing::HasSubstr("the test service refuses"));
 }
 
 }  // namespace

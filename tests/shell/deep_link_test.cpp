@@ -61,6 +61,7 @@ TEST_F(DeepLink, AVerifiedLinkStoresTheRefreshedSession) {
   EXPECT_EQ(requests[0].method, "GET");
   EXPECT_EQ(requests[0].target, "/api/auth/whoami");
   EXPECT_EQ(requests[0].header("Authorization"), "Bearer a+b");
+  EXPECT_EQ(requests[0].caller_header_names(), std::vector<std::string>{"Authorization"});
   EXPECT_EQ(requests[1].target, "/api/extension/refresh");
   EXPECT_EQ(requests[1].header("Authorization"), "Bearer a+b");
   EXPECT_EQ(item(auth::kBearerToken), "fresh");

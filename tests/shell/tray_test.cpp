@@ -11,6 +11,7 @@
 #include "fakes/fake_platform.h"
 #include "fakes/fake_tools.h"
 #include "fakes/temp_home.h"
+#include "platform/desktop_words.h"
 #include "shell/deep_link.h"
 #include "shell/fallback_icon_png.h"
 
@@ -81,7 +82,7 @@ TEST(TraySetup, BuildsTheMenuIconAndTooltip) {
   ASSERT_TRUE(app.tray);
   const std::vector<std::tuple<std::string, std::string, bool>> expected = {
       {"show_dashboard", "Show Dashboard", false},
-      {"check_now", "Is this real? (\u2318\u21e7G)", false},
+      {"check_now", "Is this real? (" + std::string(platform::words::kCheckShortcut) + ")", false},
       {"settings", "Settings", false},
       {"", "", true},
       {"quit", "Quit NORVA Cybersecurity Agent", false},
@@ -139,10 +140,10 @@ TEST(AppSetup, TrayLinksListenerAndClipboardWatcher) {
   testing::FakeTools tools;
   tools.add("pbpaste", "exit 0");
   testing::FakeDesktopApp app;
-  // The watcher runs for the life of the process; the clock ends it after its first pass.
-  auto clock = std::make_unique<testing::FakeClock>();
-  clock->on_sleep([](std::chrono::milliseconds) { throw std::runtime_error("end of test"); });
-  app.recording().clock_ = std::move(clock);
+  // The watcher's passes run on this thread; its later ones wait for the fake clock.
+  auto& clock = testing::install<testing::FakeClock>(app.recording().clock_);
+  app.recording().runtime_ = std::make_unique<testing::FakeTimerRuntime>(
+      clock, std::make_unique<testing::InlineRuntime>());
   app.links = std::vector<std::string>{"not a url", "NORVA-SENTREL://auth?name=x",
                                        "https://x.example/?token=t"};
   ASSERT_TRUE(on_app_setup(app));
@@ -151,13 +152,14 @@ TEST(AppSetup, TrayLinksListenerAndClipboardWatcher) {
   EXPECT_EQ(app.recording().events_named("sentrel:auth-error").size(), 1U);
 
   ASSERT_EQ(app.listeners.count(std::string(kDeepLinkEvent)), 1U);
+  EXPECT_TRUE(app.recording().window_calls().empty());
   app.listeners[std::string(kDeepLinkEvent)].front()(R"(["norva-sentrel://auth"])");
   EXPECT_EQ(app.recording().events_named("sentrel:auth-error").size(), 2U);
+  // A later link brings the dashboard forward, where its outcome shows.
+  EXPECT_EQ(app.recording().window_calls(), (Calls{"show:main", "focus:main"}));
 
-  for (int i = 0; i < 500 && tools.calls("pbpaste").empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
   EXPECT_EQ(tools.calls("pbpaste").size(), 1U) << "the clipboard watcher did not start";
+  EXPECT_EQ(clock.pending_timers(), 1U);  // its next pass
 }
 
 TEST(AppSetup, ATrayFailureEndsTheSetUp) {

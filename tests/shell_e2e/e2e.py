@@ -24,6 +24,8 @@ BIN = sys.argv[1]
 APP = os.path.join(BIN, "norva_sentrel_e2e")
 FAKE_SERVICE = os.path.join(BIN, "shell_e2e_fake_service")
 X11_TOOL = os.path.join(BIN, "shell_e2e_x11")
+KEYCHAIN_TOOL = os.path.join(BIN, "shell_e2e_keychain")
+SILENT_SECRET_SERVICE = os.path.join(BIN, "unanswering_secret_service")
 DATA_DIR = os.path.join(os.environ["XDG_DATA_HOME"], "io.norva.sentrel")
 MENU_PATH = "/org/ayatana/NotificationItem/norva_sentrel/Menu"
 BUS_NAME = "io.norva.sentrel"
@@ -115,13 +117,13 @@ STARTED = []
 
 
 class App:
-    def __init__(self, arguments=(), environment=None):
+    def __init__(self, arguments=(), environment=None, executable=APP):
         STARTED.append(self)
         self.out_path = os.path.join(os.environ["HOME"], f"app-{time.monotonic_ns()}.out")
         self.err_path = self.out_path + ".err"
         env = dict(os.environ)
         env.update(environment or {})
-        self.process = subprocess.Popen([APP, *arguments], env=env, cwd=os.environ["HOME"],
+        self.process = subprocess.Popen([executable, *arguments], env=env, cwd=os.environ["HOME"],
                                         stdout=open(self.out_path, "w"),
                                         stderr=open(self.err_path, "w"))
 
@@ -284,10 +286,20 @@ def scenario_windows():
         info = window_info(mapped_window("overlay", timeout=10))
         check(info["title"] == "", f"overlay title {info['title']!r}")
         check((info["x"], info["y"]) == (420, 8), f"overlay position {info}")
-        check((info["width"], info["height"]) == (600, 60), f"overlay size {info}")
+        # Shown, the overlay grows to its greatest height so the verdict reads in full.
+        check((info["width"], info["height"]) == (600, 300), f"overlay size {info}")
         check(info["above"] and info["skip_taskbar"] and info["undecorated"], f"overlay {info}")
         check(info["max"] and info["max"].group(2) == "300", "overlay maximum height")
         check(info["min"] and info["min"].groups() == ("400", "50"), "overlay minimum size")
+        # Made lower and closed, it grows again when it is next shown.
+        overlay = mapped_window("overlay")
+        run("xdotool", "windowsize", overlay, "600", "60")
+        wait_for("the overlay made lower", lambda: window_info(overlay)["height"] == 60, timeout=10)
+        run(X11_TOOL, "close", overlay)
+        wait_for("the overlay hidden", lambda: unmapped("overlay"), timeout=10)
+        run("gio", "open", "norva-sentrel://auth?name=nobody")
+        wait_for("the overlay shown at its greatest height",
+                 lambda: window_info(mapped_window("overlay"))["height"] == 300, timeout=10)
     finally:
         app.stop()
 
@@ -323,16 +335,41 @@ def scenario_bridge():
         app.stop()
 
 
+def startup_error_dialog():
+    """The error dialog of a failed start, found by its role."""
+    listed = run("xdotool", "search", "--onlyvisible", "--name", "^NORVA Cybersecurity Agent$",
+                 check_status=False).split()
+    for window in listed:
+        if 'WM_WINDOW_ROLE(STRING) = "startup-error"' in run("xprop", "-id", window, check_status=False):
+            return window
+    return None
+
+
+def check_failed_start(app, status, line):
+    """A failed start says why on standard error and, on the display, in an error dialog
+    that stays until the user closes it; then the process ends with the status."""
+    dialog = wait_for("the start-up error dialog", startup_error_dialog)
+    check(app.alive(), "the process ended under its error dialog")
+    err = app.stderr()
+    check(line in err, f"standard error {err!r}")
+    run(X11_TOOL, "close", dialog)
+    check(app.wait_exit() == status, f"exit status {app.process.returncode}")
+
+
 def scenario_startup_failure():
     os.makedirs(os.path.join(DATA_DIR, "sentrel.sqlite3"))
     app = App()
+    # SQLite cannot open a folder as its database file.
+    check_failed_start(app, 101, "failed to open sentrel alert store: open db: unable to open database file\n")
+    check("main" not in app_windows(), "a window was created")
+
+    # Without a display there is nothing to show: the message and the status only.
+    app = App(environment={"DISPLAY": ""})
     status = app.wait_exit()
     err = app.stderr()
     check(status == 101, f"exit status {status}, standard error {err!r}")
-    # SQLite cannot open a folder as its database file.
     check("failed to open sentrel alert store: open db: unable to open database file\n" in err,
           f"standard error {err!r}")
-    check(not app_windows(), "a window was created")
 
 
 def scenario_setup_failure():
@@ -341,11 +378,7 @@ def scenario_setup_failure():
     with open(os.path.join(os.environ["XDG_RUNTIME_DIR"], "norva-sentrel"), "w") as blocker:
         blocker.write("not a folder")
     app = App()
-    status = app.wait_exit()
-    err = app.stderr()
-    check(status != 0, f"exit status {status}")
-    check(any(line.startswith("Failed to setup app: tray icon: ") for line in err.splitlines()),
-          f"standard error {err!r}")
+    check_failed_start(app, 1, "Failed to setup app: tray icon: ")
 
 
 ALERTS_TABLE = """CREATE TABLE IF NOT EXISTS alerts (id TEXT PRIMARY KEY, ts INTEGER NOT NULL,
@@ -356,13 +389,21 @@ ALERTS_TABLE = """CREATE TABLE IF NOT EXISTS alerts (id TEXT PRIMARY KEY, ts INT
     hash_this TEXT NOT NULL, thumb TEXT)"""
 
 
-def scenario_startup_state():
-    """A legacy sign-in file is moved and refreshed before any window exists, and the
-    first status counts the stored alerts."""
-    install_desktop_entries()
+def write_legacy_sign_in():
     os.makedirs(DATA_DIR, exist_ok=True)
     with open(os.path.join(DATA_DIR, "auth.json"), "w") as legacy:
         json.dump({"token": "legacy-token", "email": "old@norva.example", "name": "Old"}, legacy)
+
+
+def keychain_item(account):
+    return run(KEYCHAIN_TOOL, account)
+
+
+def scenario_startup_state():
+    """A legacy sign-in file is moved and refreshed at start-up, and the first status
+    counts the stored alerts."""
+    install_desktop_entries()
+    write_legacy_sign_in()
     connection = sqlite3.connect(os.path.join(DATA_DIR, "sentrel.sqlite3"))
     connection.execute(ALERTS_TABLE)
     for i in range(12):
@@ -381,16 +422,47 @@ def scenario_startup_state():
         check(checks["getAuth"]["ok"] == {"signed_in": True, "email": "old@norva.example",
                                           "name": "Old"}, f"get_auth {checks['getAuth']}")
         check(not os.path.exists(os.path.join(DATA_DIR, "auth.json")), "the legacy file is left")
+        # The move runs beside the windows; its refreshed token ends up in the keychain.
+        wait_for("the refreshed token in the keychain",
+                 lambda: keychain_item("bearer-token") == "refreshed")
     finally:
         app.stop()
-    requests = service.requests()
-    check(requests and requests[0]["target"] == "/api/extension/refresh"
-          and requests[0]["headers"].get("Authorization") == "Bearer legacy-token",
-          f"the refresh did not come first: {[r['target'] for r in requests]}")
-    # The pages' own chat requests, later, carry the refreshed token.
-    later = [r for r in requests[1:] if r["target"].startswith("/api/extension/chat")]
-    check(later and all(r["headers"].get("Authorization") == "Bearer refreshed" for r in later),
-          f"later requests {later}")
+    refreshes = [r for r in service.requests() if r["target"] == "/api/extension/refresh"]
+    check(len(refreshes) == 1
+          and refreshes[0]["headers"].get("Authorization") == "Bearer legacy-token",
+          f"refresh requests {refreshes}")
+
+
+def scenario_silent_keychain():
+    """A Secret Service that never answers (a keyring waiting on its password dialog)
+    costs each keychain call 5 s; the first window must not wait for any of them, the
+    legacy sign-in's move and refresh included."""
+    write_legacy_sign_in()
+    keyring = subprocess.Popen([SILENT_SECRET_SERVICE], stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, text=True)
+    service = None
+    try:
+        check(keyring.stdout.readline().strip() == "ready", "the silent Secret Service did not start")
+        service = FakeService([{"method": "POST", "path": "/api/extension/refresh", "status": 200,
+                                "body": json.dumps({"token": "refreshed"})}])
+        started = time.monotonic()
+        app = App(environment=service.environment)
+        try:
+            mapped_window("main")
+            shown_after = time.monotonic() - started
+            print(f"main window on screen {shown_after:.2f} s after the start", file=sys.stderr)
+            # Before, start-up waited out 5 s for each of five keychain calls of the move.
+            check(shown_after < 12, f"the first window took {shown_after:.1f} s")
+            # The pages' commands answer too: after one unanswered call the keychain
+            # reads as empty at once.
+            app.report("main", "checks")
+        finally:
+            app.stop()
+    finally:
+        keyring.stdin.close()
+        keyring.wait(timeout=30)
+        if service:
+            service.requests()
 
 
 def scenario_deep_link():
@@ -438,18 +510,19 @@ def service_environment_unreachable():
 def scenario_launch_link():
     install_desktop_entries()
     service = FakeService([
-        {"method": "GET", "path": "/api/auth/whoami", "status": 200, "delay_ms": 1500,
+        {"method": "GET", "path": "/api/auth/whoami", "status": 200,
          "body": json.dumps({"email": "bo@norva.example"})},
         {"method": "POST", "path": "/api/extension/refresh", "status": 500, "body": "{}"},
     ])
     app = App(arguments=["norva-sentrel://auth?token=launch-token&name=Bo+From+Link"],
               environment=service.environment)
     try:
-        changed = app.event("main", "sentrel:auth-changed")
+        # The sign-in may end before the page listens for its event: wait for the state.
+        auth = app.report("main", "auth", lambda data: data.get("ok", {}).get("signed_in"))
         # The service's answer has no name: the link's name is kept; the refresh failed,
         # so the link's own token is stored.
-        check(changed == {"signed_in": True, "email": "bo@norva.example", "name": "Bo From Link"},
-              f"auth-changed {changed}")
+        check(auth["ok"] == {"signed_in": True, "email": "bo@norva.example", "name": "Bo From Link"},
+              f"signed in as {auth}")
     finally:
         app.stop()
     # (The pages' reports are chat messages, which now go to the service too.)
@@ -463,23 +536,208 @@ def scenario_tray():
     try:
         app.report("main", "checks")
         items = [label for _, label in wait_for("the tray menu", tray_items)]
-        check(items == ["Show Dashboard", "Is this real? (\u2318\u21e7G)", "Settings", "-",
+        check(items == ["Show Dashboard", "Is this real? (Ctrl+Shift+G)", "Settings", "-",
                         "Quit NORVA Cybersecurity Agent"], f"tray menu {items}")
         click_tray("Settings")
         check(app.report("main", "navigate") == {"page": "settings"}, "settings hook")
+        check(app.alive(), "the application ended")
+    finally:
+        app.stop()
 
-        # Closing the dashboard destroys it; the process, the other windows and the tray
-        # stay.
-        run(X11_TOOL, "close", mapped_window("main"))
-        wait_for("the main window gone", lambda: "main" not in app_windows(), timeout=10)
-        time.sleep(0.5)
-        check(app.alive(), "closing the dashboard ended the process")
-        click_tray("Show Dashboard")
-        click_tray("Settings")
-        time.sleep(0.5)
-        check(app.alive() and "main" not in app_windows(), "a closed dashboard came back")
+
+def close_dashboard(app):
+    """Closes the dashboard as a window manager does; it is hidden, not destroyed."""
+    run(X11_TOOL, "close", mapped_window("main"))
+    wait_for("the dashboard hidden", lambda: unmapped("main"), timeout=30)
+    check(app.alive(), "closing the dashboard ended the process")
+    check("main" in app_windows(), "closing the dashboard destroyed it")
+
+
+def scenario_reopen():
+    """A closed dashboard comes back by every road a user takes, with its page still
+    loaded, and the tray's Quit still ends the application."""
+    install_desktop_entries()
+    app = App()
+    try:
+        app.report("main", "checks")
+        roads = [
+            ("the tray's Show Dashboard", lambda: click_tray("Show Dashboard")),
+            ("a second launch", lambda: check(App().wait_exit() == 0, "a second launch failed")),
+            ("a sign-in link", lambda: run("gio", "open", "norva-sentrel://auth?name=nobody")),
+            ("the tray's Settings", lambda: click_tray("Settings")),
+        ]
+        for road, reopen in roads:
+            close_dashboard(app)
+            reopen()
+            mapped_window("main")
+            check(app.alive(), f"{road} ended the application")
+        check(app.report("main", "navigate") == {"page": "settings"}, "settings hook")
+        loads = [r for r in app.reports() if r["label"] == "main" and r["kind"] == "checks"]
+        check(len(loads) == 1, f"the dashboard's page was loaded again: {loads}")
         click_tray("Quit NORVA Cybersecurity Agent", ends_the_application=True)
         check(app.wait_exit() == 0, "quit did not end with status 0")
+    finally:
+        app.stop()
+
+
+SURFACE = "FAFCFF"  # the pages' light surface colour (ui/src/styles/base.css, opaque)
+# A clear point of each window's test page that no other window covers.
+PROBE = {"main": (300, 800), "quickask": (300, 40), "overlay": (300, 40)}
+
+
+def depth(window):
+    """The window's colour depth: 32 for an ARGB visual; 0 for a window that is gone
+    (a visual change replaces a window)."""
+    found = re.search(r"Depth:\s+(\d+)", run("xwininfo", "-id", window, check_status=False))
+    return int(found.group(1)) if found else 0
+
+
+def pixel(window, x, y):
+    """The colour of one pixel of the window as the screen shows it, as RRGGBB."""
+    image = os.path.join(os.environ["HOME"], "window.png")
+    run("import", "-silent", "-window", window, image)
+    colour = run("convert", image, "-format", f"%[hex:p{{{x},{y}}}]", "info:").strip()
+    return colour[:6].upper()
+
+
+def shown_windows(app):
+    """Shows the quick-ask panel (its shortcut) and the stop overlay (whose test page
+    shows itself on a link without a token) beside the dashboard."""
+    app.report("overlay", "inline")
+    app.report("quickask", "checks")
+    # The link raises the dashboard too: the panel comes last, so that nothing covers it
+    # on a display without a window manager.
+    run("gio", "open", "norva-sentrel://auth?name=nobody")
+    mapped_window("overlay")
+    run("xdotool", "key", "ctrl+shift+space")
+    return {label: mapped_window(label) for label in ("main", "quickask", "overlay")}
+
+
+def scenario_backgrounds():
+    """Without a compositor every window is opaque in the pages' surface colour (an ARGB
+    window shows black there); with one, the quick-ask panel and the stop overlay turn
+    see-through while the dashboard, which has no window material behind it on Linux,
+    stays opaque. The windows follow the compositor coming and going."""
+    install_desktop_entries()
+    app = App()
+    compositor = None
+    try:
+        windows = shown_windows(app)
+        for label, window in windows.items():
+            check(depth(window) == 24, f"{label} has an ARGB visual without a compositor")
+            # The test pages draw no background of their own: what shows is the window's.
+            wait_for(f"the {label} window's surface colour",
+                     lambda: pixel(window, *PROBE[label]) == SURFACE, timeout=30)
+
+        compositor = subprocess.Popen(["xcompmgr"], stderr=subprocess.DEVNULL)
+        wait_for("see-through panels under the compositor", lambda: all(
+            depth(w) == 32 for label, w in app_windows().items() if label != "main"), timeout=30)
+        check(depth(app_windows()["main"]) == 24, "the dashboard turned see-through")
+        compositor.kill()
+        compositor.wait(timeout=10)
+        compositor = None
+        wait_for("opaque panels again", lambda: all(
+            depth(w) == 24 for w in app_windows().values()), timeout=30)
+        windows = {label: mapped_window(label) for label in ("main", "quickask", "overlay")}
+        for label, window in windows.items():
+            wait_for(f"the {label} window's surface colour again",
+                     lambda: pixel(window, *PROBE[label]) == SURFACE, timeout=30)
+        check(app.alive(), "the application ended")
+    finally:
+        if compositor:
+            compositor.kill()
+        app.stop()
+
+
+ICON_SIZES = [16, 24, 32, 48, 64, 128, 256, 512]
+
+
+def same_pixels(first, second):
+    """Whether two image files hold the same pixels (ImageMagick's count of differences)."""
+    result = subprocess.run(["compare", "-metric", "AE", first, second, "null:"],
+                            capture_output=True, text=True, timeout=60)
+    return result.returncode == 0 and result.stderr.strip() == "0"
+
+
+def scenario_icons():
+    """The application's icon is on every window, in the tray and in the desktop entry."""
+    install_desktop_entries()
+    theme = os.path.join(os.path.dirname(BIN), "share", "icons", "hicolor")
+    with open(os.path.join(BIN, "norva_sentrel_e2e.desktop")) as entry:
+        icon = re.search(r"^Icon=(.+)$", entry.read(), re.MULTILINE)
+    check(icon and os.path.isfile(icon.group(1)), f"desktop entry icon {icon and icon.group(1)}")
+    app = App()
+    try:
+        app.report("main", "checks")
+        app.report("quickask", "checks")
+        app.report("overlay", "inline")
+        for label, window in app_windows().items():
+            props = run("xprop", "-id", window, "_NET_WM_ICON")
+            sizes = sorted({int(n) for n in re.findall(r"Icon \((\d+) x \1\)", props)})
+            # GTK hands the window manager the sizes up to 128 px.
+            check(sizes == [size for size in ICON_SIZES if size <= 128],
+                  f"{label} window icon sizes {sizes}")
+        tray_icon = os.path.join(os.environ["XDG_RUNTIME_DIR"], "norva-sentrel", "norva-sentrel-tray.png")
+        wait_for("the tray icon", lambda: os.path.exists(tray_icon))
+        check(same_pixels(tray_icon, os.path.join(theme, "32x32", "apps", "norva-sentrel.png")),
+              "the tray does not show the application icon")
+    finally:
+        app.stop()
+
+
+def stand_in_names():
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "macos-stand-ins")
+    # pbpaste is a compiled program (tools/pbpaste), the others are scripts
+    return sorted(os.listdir(source) + ["pbpaste"])
+
+
+def scenario_installed():
+    """`cmake --install` lays the program out as a desktop expects, and the installed
+    program finds its side program and the stand-ins there."""
+    prefix = tempfile.mkdtemp(prefix="install-", dir=os.environ["HOME"])
+    build = os.path.dirname(BIN)
+    run("cmake", "--install", build, "--prefix", prefix)
+    # (the cache of link handlers appears where update-desktop-database is installed)
+    files = sorted(os.path.relpath(os.path.join(d, f), prefix)
+                   for d, _, names in os.walk(prefix) for f in names if f != "mimeinfo.cache")
+    expected = (["bin/norva_sentrel", "libexec/norva-sentrel/quillfen",
+                 "share/applications/norva-sentrel.desktop",
+                 "share/icons/hicolor/scalable/apps/norva-sentrel.svg"]
+                + [f"libexec/norva-sentrel/macos-tools/{name}" for name in stand_in_names()]
+                + [f"share/icons/hicolor/{n}x{n}/apps/norva-sentrel.png" for n in ICON_SIZES])
+    check(files == sorted(expected), f"installed files {files}")
+    for program in ["bin/norva_sentrel", "libexec/norva-sentrel/quillfen"] + [
+            f"libexec/norva-sentrel/macos-tools/{name}" for name in stand_in_names()]:
+        check(os.access(os.path.join(prefix, program), os.X_OK), f"{program} is not executable")
+    with open(os.path.join(prefix, "share/applications/norva-sentrel.desktop")) as entry:
+        text = entry.read()
+    for line in (f"Exec={prefix}/bin/norva_sentrel %u", "Icon=norva-sentrel",
+                 "MimeType=x-scheme-handler/norva-sentrel;"):
+        check(line in text.splitlines(), f"desktop entry lacks {line!r}: {text!r}")
+
+    # The installed program starts.
+    app = App(executable=os.path.join(prefix, "bin", "norva_sentrel"))
+    try:
+        mapped_window("main")
+        check(app.alive(), "the installed program ended")
+    finally:
+        app.stop()
+
+    # The test build of the program, installed the same way, runs the side program and
+    # the stand-ins from there.
+    run("cmake", "--install", build, "--prefix", prefix, "--component", "sentrel_e2e")
+    install_desktop_entries()
+    app = App(executable=os.path.join(prefix, "bin", "norva_sentrel_e2e"),
+              environment=service_environment_unreachable())
+    try:
+        app.report("main", "checks")
+        run("gio", "open", "norva-sentrel://auth?name=nobody")
+        found = app.report("main", "side-programs", timeout=60)
+        # quillfen ran (and its inventory was read); only the service is out of reach.
+        check(found["scan"].get("error", "").startswith("exposure catalog unavailable: "),
+              f"scan {found['scan']}")
+        check(found["filevault"] in ("FileVault is On.", "FileVault is Off."),
+              f"the fdesetup stand-in did not run: {found['filevault']}")
     finally:
         app.stop()
 

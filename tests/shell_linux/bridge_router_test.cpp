@@ -17,6 +17,7 @@ class BridgeRouter : public ::testing::Test {
     services_.dispatch = [this](platform::CommandCall call) {
       if (call.name != "known") return false;
       dispatched_.push_back(call.window + ":" + call.args.dump());
+      args_texts_.push_back(call.args_text);
       call.respond(std::string("[1,2]"));
       call.respond(fail("second answer"));
       return true;
@@ -47,6 +48,7 @@ class BridgeRouter : public ::testing::Test {
 
   BridgeServices services_;
   std::vector<std::string> dispatched_;
+  std::vector<std::string> args_texts_;
   std::vector<std::string> opened_;
   std::vector<std::string> window_ops_;
 };
@@ -65,6 +67,30 @@ TEST_F(BridgeRouter, CommandsRunForEveryWindowWithTheShellsLabel) {
             (json{{"error", "command Known not found"}}));
   EXPECT_EQ(route("main", {{"kind", "invoke"}, {"cmd", "known"}, {"args", {1}}}),
             (json{{"error", "arguments of command known must be an object"}}));
+}
+
+TEST_F(BridgeRouter, ArgumentsArriveWithTheirOwnText) {
+  // A repeated key survives only in the text; the settings reader needs to see it.
+  const std::string args = R"({ "settings" : {"paused":false,"paused":true} })";
+  route_text("main", R"({"kind":"invoke","cmd":"known","args":)" + args + "}");
+  route_text("main", R"({"kind":"invoke","cmd":"known"})");
+  route_text("main", R"({"kind":"invoke","cmd":"known","args":null})");
+  EXPECT_EQ(args_texts_, (std::vector<std::string>{args, "{}", "{}"}));
+}
+
+TEST_F(BridgeRouter, DeeplyNestedMessagesAreRefusedBeforeTheyAreRead) {
+  const auto invoke_with = [](std::size_t levels) {
+    return R"({"kind":"invoke","cmd":"known","args":{"deep":)" + std::string(levels, '[') +
+           std::string(levels, ']') + "}}";
+  };
+  // 20,000 levels: a recursive copy of them would overflow the UI thread's stack.
+  for (const std::string& message : {invoke_with(20'000), invoke_with(63)}) {
+    EXPECT_EQ(route_text("main", message),
+              (json{{"error", "bridge message nested deeper than 64 levels"}}));
+  }
+  // The message, its arguments and 62 arrays are 64 levels: still a message.
+  EXPECT_EQ(route_text("main", invoke_with(62)), (json{{"ok", {1, 2}}}));
+  EXPECT_EQ(dispatched_.size(), 1U);
 }
 
 TEST_F(BridgeRouter, OpeningUrlsFollowsTheGrants) {
@@ -104,12 +130,22 @@ TEST_F(BridgeRouter, MalformedMessagesAreRejected) {
 }
 
 TEST(BridgeUrls, OnlyWebAndMailLinksMayBeOpenedFromPages) {
-  for (const char* url : {"https://norva.example/", "HTTP://norva.example", "mailto:a@b.example"}) {
+  for (const char* url :
+       {"https://norva.example/", "HTTP://norva.example", "mailto:a@b.example",
+        "mailto:a@b.example,c@d.example?subject=Hi%20there&body=Line%0Atwo",
+        "MAILTO:a@b.example?CC=c@d.example&Bcc=e@f.example&subject=", "mailto:?subject=x"}) {
     EXPECT_TRUE(is_openable_url(url)) << url;
   }
   for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "norva-sentrel://x?token=a",
                           "x-apple.systempreferences:com.apple", "https:", "https:/x",
                           "mailto:", "ftp://x.example/", "/relative", ""}) {
+    EXPECT_FALSE(is_openable_url(url)) << url;
+  }
+  // Mail links with any other field: some mail clients attach the file a field names.
+  for (const char* url :
+       {"mailto:?attach=/home/u/.ssh/id_rsa", "mailto:a@b.example?subject=x&attachment=/etc/passwd",
+        "mailto:a@b.example?%61ttach=/etc/passwd", "mailto:a@b.example?to=c@d.example",
+        "mailto:a@b.example?subject", "mailto:a@b.example?subject=x&", "mailto:a@b.example?"}) {
     EXPECT_FALSE(is_openable_url(url)) << url;
   }
 }

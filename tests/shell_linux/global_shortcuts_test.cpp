@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gtk_test_support.h"
-#include "util/posix_process_runner.h"
+#include "platform/posix/posix_process_runner.h"
 
 namespace sentrel::desktop {
 namespace {
@@ -29,7 +29,7 @@ TEST(GlobalShortcuts, ARealKeyPressReachesTheHandlerOnce) {
                    EXPECT_EQ(state, platform::ShortcutState::kPressed);
                    pressed.push_back(shortcut.key);
                  });
-  util::PosixProcessRunner runner;
+  platform::PosixProcessRunner runner;
   // Synthetic presses through the XTEST extension, like a keyboard's.
   ASSERT_TRUE(runner.run("xdotool", {"key", "ctrl+shift+space"}));
   ASSERT_TRUE(pump_until([&] { return pressed.size() == 1; }, std::chrono::seconds(10)));

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "util/posix_process_runner.h"
+#include "platform/posix/posix_process_runner.h"
 
 extern char** environ;
 
@@ -47,7 +47,7 @@ TEST(Notifier, ANotificationReachesTheServer) {
                                    "Stop and verify <b>before</b> you continue.");
   EXPECT_TRUE(shown) << shown.error();
 
-  util::PosixProcessRunner runner;
+  platform::PosixProcessRunner runner;
   std::string history;
   for (int i = 0; i < 100; ++i) {
     // dunst keeps a notification in its history once it is closed.

@@ -27,6 +27,7 @@ TEST(StoredAuthReader, AcceptsTheObjectAndArrayFormsOnly) {
       {"token=t", false},
       {R"({"token":"t","email":"e@x","name":"N"} {})", false},
       {"", false},
+      {"\xef\xbb\xbf{\"token\":\"t\",\"email\":\"e@x\",\"name\":\"N\"}", false},
   };
   for (const auto& c : cases) {
     const auto read = read_stored_auth(c.text);

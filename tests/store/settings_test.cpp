@@ -119,6 +119,8 @@ TEST_F(SettingsTest, EveryReaderFailureFallsBackToAllTenDefaults) {
       {"long array",
        R"([8000, "low", "senior", "https://x", true, true, true, false, "", "m", "extra"])"},
       {"not UTF-8", replaced("\"high\"", "\"hi\xff\"")},
+      // A byte-order mark is not white space: only white space may surround the value.
+      {"byte-order mark", "\xef\xbb\xbf" + base},
   };
   for (const auto& c : cases) {
     write_settings(c.text);

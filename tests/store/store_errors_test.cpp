@@ -125,6 +125,9 @@ TEST_F(StoreErrorsTest, RefusedStatementsCarryTheirOwnLabelAndLeaveTheStoreUsabl
 }
 
 TEST_F(StoreErrorsTest, QueriesReportPrepareQueryAndRowFailures) {
+  // Used once, so that the store keeps the statement prepared: a table dropped afterwards
+  // still fails the query as a statement that cannot be prepared.
+  ASSERT_TRUE(store_->recent_egress(0));
   exec("DROP TABLE egress_log");
   const auto missing_table = store_->recent_egress(0);
   ASSERT_FALSE(missing_table);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,33 @@ TEST(QuillfenProgram, SurvivesSpecialFilesAndLinkedPrefixes) {
   EXPECT_EQ(
       lines[2],
       R"({"record_type":"summary","packages":1,"ecosystems":{"deb":0,"npm":0,"pypi":1,"vscode":0},"skipped_files":0})");
+}
+
+// npm folders linked back up the tree ({a,b,c}/node_modules -> ..) must neither make the
+// scan endless nor list a package more than once.
+TEST(QuillfenProgram, ReadsEachFolderOnceWhateverLinksLeadBackToIt) {
+  for (const std::vector<std::string>& packages :
+       {std::vector<std::string>{"a"}, std::vector<std::string>{"a", "b", "c"}}) {
+    TempHome home;
+    ScopedEnv home_env("HOME", "/home/carol");
+    const auto root = home.path() / "system";
+    const auto node_modules = root / "usr/lib/node_modules";
+    for (const auto& name : packages) {
+      testing::write_file(node_modules / name / "package.json",
+                          R"({"name":")" + name + R"(","version":"1.0.0"})");
+      std::filesystem::create_directory_symlink("..", node_modules / name / "node_modules");
+    }
+    // Bounded by coreutils' timeout: an endless scan fails here instead of hanging.
+    const auto run = testing::run_program("timeout", {"60", QUILLFEN_PROGRAM, "scan", "--profile",
+                                                      "baseline", "--root", root.string()});
+    ASSERT_EQ(run.exit_code, 0) << packages.size() << " packages: " << run.err;
+    std::vector<std::string> listed;
+    for (const auto& line : lines_of(run.out)) {
+      const auto record = nlohmann::json::parse(line);
+      if (record["record_type"] == "package") listed.push_back(record["package_name"]);
+    }
+    EXPECT_EQ(listed, packages);
+  }
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "stand_in_harness.h"
 
-#include "util/posix_process_runner.h"
+#include "platform/posix/posix_process_runner.h"
 
 namespace sentrel::testing {
 
 ToolRun run_program(const std::string& program, const std::vector<std::string>& args) {
-  util::PosixProcessRunner runner;
+  platform::PosixProcessRunner runner;
   const auto result = runner.run(program, args);
   if (!result) return {-1, "", result.error()};
   return {result->exit_code.value_or(-1), result->out, result->err};

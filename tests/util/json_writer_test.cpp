@@ -31,6 +31,27 @@ TEST(Writer, EscapesOnlyWhatJsonRequires) {
   EXPECT_EQ(out, "\"a\\\"b\\\\c\\b\\t\\n\\f\\r\\u001b/\x7f\xe2\x80\x94\"");
 }
 
+TEST(Writer, EscapesWhereverTheCharacterStands) {
+  // Each character that needs an escape, at every place of a text longer than the blocks
+  // the escaping reads at once, between characters that need none (multi-byte ones too).
+  const std::string filler = "abc\xe2\x80\x94" "defghijklmnop\x7f" "qrstu";
+  const struct {
+    char special;
+    std::string escaped;
+  } cases[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\n', "\\n"}, {'\x01', "\\u0001"},
+               {'\x1f', "\\u001f"}};
+  for (const auto& c : cases) {
+    for (std::size_t at = 0; at <= filler.size(); ++at) {
+      std::string text = filler;
+      text.insert(at, 1, c.special);
+      std::string out;
+      append_escaped(out, text);
+      EXPECT_EQ(out, "\"" + filler.substr(0, at) + c.escaped + filler.substr(at) + "\"")
+          << c.escaped << " at " << at;
+    }
+  }
+}
+
 TEST(Writer, CompactFormHasNoBlanksAndFullIntegers) {
   Writer w;
   w.begin_object()
@@ -71,6 +92,17 @@ TEST(DumpSorted, SortsKeysByBytesAtEveryLevel) {
   const auto value = nlohmann::json::parse(
       R"({"b":1,"a":{"z":[1.0,0.5],"Z":null},"_":"x","é":true})");
   EXPECT_EQ(dump_sorted(value), "{\"_\":\"x\",\"a\":{\"Z\":null,\"z\":[1.0,0.5]},\"b\":1,\"\xc3\xa9\":true}");
+}
+
+TEST(DumpSorted, SeparatesItemsAtEveryDepth) {
+  // Deeper than the writer tracks in its fixed space: every level still gets its commas.
+  nlohmann::json value = nlohmann::json::array();
+  std::string expected = "[]";
+  for (int depth = 0; depth < 100; ++depth) {
+    value = nlohmann::json::array({depth, std::move(value), "x"});
+    expected = "[" + std::to_string(depth) + "," + expected + ",\"x\"]";
+  }
+  EXPECT_EQ(dump_sorted(value), expected);
 }
 
 }  // namespace

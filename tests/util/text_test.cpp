@@ -43,6 +43,15 @@ TEST(Unicode, LowerCasesWithFullMappings) {
   EXPECT_EQ(to_lower("\xc4\xb0"), "i\xcc\x87");  // U+0130 becomes two code points
   EXPECT_EQ(to_lower("\xc3\x89TAT"), "\xc3\xa9tat");
   EXPECT_EQ(to_lower(""), "");
+  EXPECT_EQ(to_lower("A\xff" "B"), "a\xef\xbf\xbd" "b");  // invalid bytes read as U+FFFD
+  // Long texts, and texts that grow when lower-cased, are not cut short.
+  std::string capitals;
+  std::string expected;
+  for (int i = 0; i < 300; ++i) {
+    capitals += "\xc4\xb0\xc3\x89";
+    expected += "i\xcc\x87\xc3\xa9";
+  }
+  EXPECT_EQ(to_lower(capitals), expected);
 }
 
 TEST(Unicode, TrimsUnicodeWhiteSpace) {

@@ -38,51 +38,72 @@ auto read_metadata(const ScanRoot& root, const fs::path& path, Inventory& invent
   return parsed;
 }
 
+// Folders already read: a folder reached again, by any link, is not read twice. Links
+// that lead back up the tree (node_modules -> ..) would otherwise make a walk endless.
+class VisitedFolders {
+ public:
+  explicit VisitedFolders(const ScanRoot& root) : root_(root) {}
+
+  // True the first time a path reaches its folder.
+  bool first_visit(const fs::path& path) {
+    const auto key = root_.folder_key(path);
+    return !key || seen_.insert(*key).second;
+  }
+
+ private:
+  const ScanRoot& root_;
+  std::set<FolderKey> seen_;
+};
+
 // Existing directories among `candidates`, each directory once however it is reached.
 std::vector<fs::path> distinct_directories(const ScanRoot& root,
                                            const std::vector<fs::path>& candidates) {
   std::vector<fs::path> out;
-  std::set<std::string> seen;
+  VisitedFolders visited(root);
   for (const auto& candidate : candidates) {
-    if (!root.is_directory(candidate)) continue;
-    if (seen.insert(root.identity(candidate)).second) out.push_back(candidate);
+    if (root.is_directory(candidate) && visited.first_visit(candidate)) out.push_back(candidate);
   }
   return out;
 }
 
-void collect_npm_package(const ScanRoot& root, const fs::path& dir, int depth,
-                         Inventory& inventory);
+// One walk through npm's folders.
+struct NpmWalk {
+  const ScanRoot& root;
+  Inventory& inventory;
+  VisitedFolders visited;
+};
+
+void collect_npm_package(NpmWalk& walk, const fs::path& dir, int depth);
 
 // Every package of a node_modules folder, "@scope/name" folders included.
-void collect_node_modules(const ScanRoot& root, const fs::path& node_modules, int depth,
-                          Inventory& inventory) {
-  for (const auto& name : root.list(node_modules)) {
+void collect_node_modules(NpmWalk& walk, const fs::path& node_modules, int depth) {
+  if (!walk.visited.first_visit(node_modules)) return;
+  for (const auto& name : walk.root.list(node_modules)) {
     if (name.starts_with(".")) continue;  // .bin, .package-lock.json, .cache
     if (!name.starts_with("@")) {
-      collect_npm_package(root, node_modules / name, depth, inventory);
+      collect_npm_package(walk, node_modules / name, depth);
       continue;
     }
-    for (const auto& scoped : root.list(node_modules / name)) {
-      if (!scoped.starts_with(".")) {
-        collect_npm_package(root, node_modules / name / scoped, depth, inventory);
-      }
+    for (const auto& scoped : walk.root.list(node_modules / name)) {
+      if (!scoped.starts_with(".")) collect_npm_package(walk, node_modules / name / scoped, depth);
     }
   }
 }
 
 // One package folder, then the dependencies installed inside it.
-void collect_npm_package(const ScanRoot& root, const fs::path& dir, int depth,
-                         Inventory& inventory) {
+void collect_npm_package(NpmWalk& walk, const fs::path& dir, int depth) {
+  const ScanRoot& root = walk.root;
+  if (!walk.visited.first_visit(dir)) return;
   const auto manifest_path = dir / "package.json";
-  if (auto manifest = read_metadata(root, manifest_path, inventory, parse_npm_manifest)) {
+  if (auto manifest = read_metadata(root, manifest_path, walk.inventory, parse_npm_manifest)) {
     auto normalized = ascii_lower(manifest->name);
-    add_record(inventory, "npm", std::move(*manifest), std::move(normalized), manifest_path);
+    add_record(walk.inventory, "npm", std::move(*manifest), std::move(normalized), manifest_path);
   }
   // A linked package (npm link) points at a working copy whose own dependencies are not
   // part of what is installed here.
   if (root.is_symlink(dir) || depth >= kMaxNodeModulesDepth) return;
   const auto nested = dir / "node_modules";
-  if (root.is_directory(nested)) collect_node_modules(root, nested, depth + 1, inventory);
+  if (root.is_directory(nested)) collect_node_modules(walk, nested, depth + 1);
 }
 
 void collect_python_distribution(const ScanRoot& root, const fs::path& entry,
@@ -143,8 +164,9 @@ void collect_npm(const ScanRoot& root, Inventory& inventory) {
       candidates.push_back(nvm / version / "lib/node_modules");
     }
   }
-  for (const auto& node_modules : distinct_directories(root, candidates)) {
-    collect_node_modules(root, node_modules, 0, inventory);
+  NpmWalk walk{root, inventory, VisitedFolders(root)};
+  for (const auto& node_modules : candidates) {
+    if (root.is_directory(node_modules)) collect_node_modules(walk, node_modules, 0);
   }
 }
 

@@ -74,10 +74,11 @@ std::vector<std::string> ScanRoot::list(const fs::path& system_path) const {
   return names;
 }
 
-std::string ScanRoot::identity(const fs::path& system_path) const {
-  std::error_code ec;
-  auto canonical = fs::canonical(host(system_path), ec);
-  return ec ? host(system_path).lexically_normal().string() : canonical.string();
+std::optional<FolderKey> ScanRoot::folder_key(const fs::path& system_path) const {
+  struct stat info {};
+  if (::stat(host(system_path).c_str(), &info) != 0) return std::nullopt;
+  return FolderKey{static_cast<std::uint64_t>(info.st_dev),
+                   static_cast<std::uint64_t>(info.st_ino)};
 }
 
 }  // namespace sentrel::quillfen

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -7,6 +8,14 @@
 #include <vector>
 
 namespace sentrel::quillfen {
+
+// What makes a folder the same folder however a path reaches it (links, ".."): its
+// device and inode.
+struct FolderKey {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  auto operator<=>(const FolderKey&) const = default;
+};
 
 // The system being scanned: every absolute path of that system is read under `root`
 // on this machine ("/" for the machine itself). The collectors work with the scanned
@@ -38,8 +47,8 @@ class ScanRoot {
   // it cannot be listed.
   [[nodiscard]] std::vector<std::string> list(const std::filesystem::path& system_path) const;
 
-  // A key that is the same for two paths reaching one directory (by links or "..").
-  [[nodiscard]] std::string identity(const std::filesystem::path& system_path) const;
+  // The key of what the path reaches (links followed); none when it cannot be examined.
+  [[nodiscard]] std::optional<FolderKey> folder_key(const std::filesystem::path& system_path) const;
 
   static constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 

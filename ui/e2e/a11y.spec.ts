@@ -1,7 +1,18 @@
 import { expect, test, type Page } from '@playwright/test';
-import { axeFindings, isSerious } from './axe';
+import { axeFindings } from './axe';
 import { emit, sampleVerdict, skipFirstRun, waitForListener, withFakeBridge } from './helpers';
-import { alerts, conversation, egressLog, machineCheck, network, sessions, signedInAuth, supplychain, storedSettings } from './fixtures';
+import {
+  alerts,
+  conversation,
+  egressLog,
+  machineCheck,
+  network,
+  sessions,
+  signedInAuth,
+  storedSettings,
+  supplychain,
+  thoughts,
+} from './fixtures';
 
 const responses = {
   sentrel_get_alerts: alerts,
@@ -13,61 +24,103 @@ const responses = {
   sentrel_get_egress_log: egressLog,
   machine_check: machineCheck,
   sentrel_network_scan: network,
+  sentrel_get_thoughts: thoughts,
 };
 
-/** Checks the page as it stands; the label names the screen in a failure. */
-async function expectNoSeriousFindings(page: Page, label: string) {
+// Each test runs axe over many screens; on a loaded two-core machine that
+// takes well over the default 30 s.
+test.describe.configure({ timeout: 120_000 });
+
+/**
+ * Checks the page as it stands and fails on any finding, whatever its impact;
+ * the label names the screen. Every screen is checked, even after one fails.
+ */
+async function expectNoFindings(page: Page, label: string) {
   await page.waitForTimeout(450); // let entrance animations settle
-  const serious = (await axeFindings(page)).filter(isSerious);
-  expect(serious, `${label}: ${JSON.stringify(serious, null, 1)}`).toEqual([]);
+  const findings = await axeFindings(page);
+  expect.soft(findings, `${label}: ${JSON.stringify(findings, null, 1)}`).toEqual([]);
 }
 
 test('the first-run screens pass axe', async ({ page }) => {
   await withFakeBridge(page, { permissions: { notifications: 'granted' }, responses });
   await page.goto('/');
-  await expectNoSeriousFindings(page, 'welcome');
+  await expectNoFindings(page, 'welcome');
+  await page.getByRole('button', { name: 'Create an account' }).hover();
+  await expectNoFindings(page, 'welcome, outline button hovered');
   await page.getByRole('button', { name: 'Sign in' }).click();
-  await expectNoSeriousFindings(page, 'welcome waiting');
+  await expectNoFindings(page, 'welcome waiting');
   await page.getByRole('button', { name: 'Continue in trial mode' }).click();
-  await expectNoSeriousFindings(page, 'onboarding welcome');
+  await expectNoFindings(page, 'onboarding welcome');
   await page.getByRole('button', { name: 'Get started' }).click();
-  await expectNoSeriousFindings(page, 'onboarding notifications');
+  await expectNoFindings(page, 'onboarding notifications');
   await page.getByRole('button', { name: 'Next' }).click();
-  await expectNoSeriousFindings(page, 'onboarding screen');
+  await expectNoFindings(page, 'onboarding screen');
   await page.getByRole('button', { name: 'Skip for now' }).click();
   await page.getByRole('button', { name: 'Skip for now' }).click();
   await expect(page.getByRole('button', { name: 'Enter NORVA' })).toBeEnabled();
-  await expectNoSeriousFindings(page, 'onboarding reveal');
+  await expectNoFindings(page, 'onboarding reveal');
 });
 
-test('the dashboard pages pass axe', async ({ page }) => {
+/** The dashboard, signed in, with the stored data and a fresh verdict. */
+async function openDashboard(page: Page) {
   await skipFirstRun(page);
   await withFakeBridge(page, { auth: signedInAuth, responses });
   await page.goto('/');
   await waitForListener(page, 'sentrel:verdict');
   await emit(page, 'sentrel:verdict', sampleVerdict);
-  await expectNoSeriousFindings(page, 'home');
+  await expect(page.locator('.trail-row.is-fresh')).toBeVisible();
+}
 
-  await page.getByRole('button', { name: 'Collapse sidebar' }).click();
-  await expectNoSeriousFindings(page, 'collapsed sidebar');
-  await page.getByRole('button', { name: 'Expand sidebar' }).click();
+test('Home passes axe, also with its menu, the sidebar collapsed and Settings over it', async ({ page }) => {
+  await openDashboard(page);
+  await expectNoFindings(page, 'home');
 
-  for (const name of [/^Threats/, 'Network', 'Supply chain', 'Chat']) {
-    await page.getByRole('navigation', { name: 'Modules' }).getByRole('button', { name, exact: true }).click();
-    await expectNoSeriousFindings(page, String(name));
-  }
-  await page.getByRole('button', { name: 'New chat', exact: true }).first().click();
-  await expectNoSeriousFindings(page, 'empty chat');
-
-  await page.getByRole('navigation', { name: 'Modules' }).getByRole('button', { name: /^Threats/ }).click();
-  await page.locator('.threat-row').first().click();
-  await expectNoSeriousFindings(page, 'threat detail');
+  await page.getByRole('button', { name: 'Turn protection on' }).click();
+  await page.getByRole('button', { name: 'Snooze' }).click();
+  await expectNoFindings(page, 'home, snooze menu');
   await page.keyboard.press('Escape');
 
+  await page.getByRole('button', { name: 'Collapse sidebar' }).click();
+  await expectNoFindings(page, 'collapsed sidebar');
+  await page.getByRole('button', { name: 'Expand sidebar' }).click();
+
+  // Settings over Home: the dialog's landmarks and the page's must not share names.
   await page.evaluate(() => (window as any).__norva_navigate('settings'));
   for (const tab of ['General', 'Protection', 'Permissions', 'Privacy', 'Account']) {
     await page.getByRole('navigation', { name: 'Settings sections' }).getByRole('button', { name: tab }).click();
-    await expectNoSeriousFindings(page, `settings ${tab}`);
+    await expectNoFindings(page, `settings ${tab}`);
+  }
+});
+
+test('the other dashboard pages pass axe', async ({ page }) => {
+  await openDashboard(page);
+  for (const name of [/^Threats/, 'Network', 'Supply chain', 'Chat']) {
+    await page.getByRole('navigation', { name: 'Modules' }).getByRole('button', { name, exact: true }).click();
+    await expectNoFindings(page, String(name));
+  }
+  await page.getByRole('button', { name: 'New chat', exact: true }).first().click();
+  await expectNoFindings(page, 'empty chat');
+
+  await page.getByRole('navigation', { name: 'Modules' }).getByRole('button', { name: /^Threats/ }).click();
+  await page.locator('.threat-row').first().hover();
+  await expectNoFindings(page, 'threats, row hovered');
+  await page.locator('.threat-row').first().click();
+  await expectNoFindings(page, 'threat detail');
+});
+
+test('the empty pages pass axe', async ({ page }) => {
+  await skipFirstRun(page);
+  await withFakeBridge(page);
+  await page.goto('/');
+  for (const [pageId, heading] of [
+    ['home', 'All clear'],
+    ['threats', 'No threats yet'],
+    ['network', 'No network scan yet'],
+    ['supply', 'No supply-chain scan yet'],
+  ]) {
+    await page.evaluate((id) => (window as any).__norva_navigate(id), pageId);
+    await expect(page.getByText(heading)).toBeVisible();
+    await expectNoFindings(page, `empty ${pageId}`);
   }
 });
 
@@ -76,13 +129,13 @@ test('the quick-ask panel and the stop overlay pass axe', async ({ page }) => {
   await page.goto('/#quickask');
   await page.getByRole('textbox', { name: 'Question' }).fill('is this safe?');
   await page.keyboard.press('Enter');
-  await expectNoSeriousFindings(page, 'quick ask');
+  await expectNoFindings(page, 'quick ask');
 
   await page.setViewportSize({ width: 600, height: 60 });
   await page.goto('/overlay.html');
-  await expectNoSeriousFindings(page, 'overlay strip');
+  await expectNoFindings(page, 'overlay strip');
   await page.setViewportSize({ width: 600, height: 300 });
-  await expectNoSeriousFindings(page, 'overlay panel');
+  await expectNoFindings(page, 'overlay panel');
 });
 
 test('every dialog traps focus and closes on Escape, and switches report their state', async ({ page }) => {

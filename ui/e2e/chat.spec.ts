@@ -120,3 +120,31 @@ test('the quick-ask panel answers its own question and ignores the main chat', a
   await page.keyboard.press('Escape');
   await expect.poll(() => page.evaluate(() => (window as any).__fake.windowOps)).toEqual(['toggle']);
 });
+
+test('a long quick-ask answer scrolls inside a card that stays within its 680 x 420 window', async ({ page }) => {
+  const paragraph = 'The sender domain does not match the company it claims to be, and the link goes elsewhere.\n';
+  await withFakeBridge(page, { label: 'quickask', tokenDelayMs: 20, answerTokens: [...Array(12).fill(paragraph.repeat(2)), 'Last line.'] });
+  await page.setViewportSize({ width: 680, height: 420 });
+  await page.goto('/#quickask');
+  await page.getByRole('textbox', { name: 'Question' }).fill('is this email real?');
+  await page.keyboard.press('Enter');
+  await expect(page.locator('.quickask-text')).toContainText('Last line.');
+
+  const box = async (selector: string) => (await page.locator(selector).boundingBox())!;
+  const card = await box('.quickask-card');
+  expect(card.y).toBeGreaterThanOrEqual(0);
+  expect(card.y + card.height).toBeLessThanOrEqual(420);
+  const footer = await box('.quickask-footer');
+  expect(footer.y + footer.height).toBeLessThanOrEqual(card.y + card.height);
+  await expect(page.getByText('esc close')).toBeInViewport({ ratio: 1 });
+
+  // The answer scrolls, and its last line can be brought into view above the footer.
+  const answer = page.locator('.quickask-answer');
+  expect(await answer.evaluate((el) => el.scrollHeight > el.clientHeight)).toBe(true);
+  await answer.evaluate((el) => el.scrollTo(0, el.scrollHeight));
+  const area = await box('.quickask-answer');
+  const text = await box('.quickask-text');
+  expect(text.y + text.height).toBeLessThanOrEqual(area.y + area.height);
+  expect(area.y + area.height).toBeLessThanOrEqual(footer.y);
+  await shot(page, 'quickask-long-answer');
+});

@@ -30,6 +30,9 @@ test('onboarding runs from the welcome screen to "Enter NORVA"', async ({ page }
     permissions: { notifications: 'granted', screen: 'prompt', accessibility: 'granted' },
     responses: { machine_check: machineCheck, sentrel_network_scan: network, sentrel_get_network: network },
   });
+  // The page's clock is ours, so the reveal delay below is measured in page time, not in
+  // whatever a loaded machine leaves between two checks.
+  await page.clock.install();
   await page.goto('/');
   await page.getByRole('button', { name: 'Continue in trial mode' }).click();
   await expect(page.getByRole('heading', { name: 'Meet your agent' })).toBeVisible();
@@ -51,18 +54,24 @@ test('onboarding runs from the welcome screen to "Enter NORVA"', async ({ page }
 
   await expect(page.getByRole('heading', { name: 'Accessibility' })).toBeVisible();
   await shot(page, 'onboarding-accessibility-granted');
+  const pausedAt = await page.evaluate(() => Date.now() + 1000);
+  await page.clock.pauseAt(pausedAt);
   await page.getByRole('button', { name: 'Finish setup' }).click();
 
   const enter = page.getByRole('button', { name: 'Enter NORVA' });
   await expect(enter).toBeVisible();
-  const shownAt = Date.now();
+  // The scans answer on the next timer turn; "Enter NORVA" waits 900 ms after that.
+  await page.clock.runFor(1);
   await expect(enter).toBeDisabled();
+  await page.clock.runFor(850);
+  await expect(enter).toBeDisabled();
+  await page.clock.runFor(100);
+  await expect(enter).toBeEnabled();
   await expect(page.locator('.reveal-value').nth(0)).toHaveText('85/100');
   await expect(page.locator('.reveal-value').nth(1)).toHaveText('2');
   await expect(page.locator('.reveal-value').nth(2)).toHaveText('3');
   await shot(page, 'onboarding-reveal');
-  await expect(enter).toBeEnabled();
-  expect(Date.now() - shownAt).toBeGreaterThanOrEqual(600);
+  await page.clock.resume();
   await enter.click();
 
   await expect(page.getByRole('heading', { name: 'Protection is off' })).toBeVisible();
@@ -70,15 +79,16 @@ test('onboarding runs from the welcome screen to "Enter NORVA"', async ({ page }
   expect(await page.evaluate(() => localStorage.getItem('norva-sentrel-onboarded'))).toBe('1');
 });
 
-test('a granted Screen Recording step offers a restart', async ({ page }) => {
-  await withFakeBridge(page, { permissions: { notifications: 'granted', screen: 'granted' }, responses: { sentrel_relaunch: null } });
+test('a granted Screen Recording step goes on without a restart, which X11 never needs', async ({ page }) => {
+  await withFakeBridge(page, { permissions: { notifications: 'granted', screen: 'granted' } });
   await page.addInitScript(() => localStorage.setItem('norva-sentrel-trial-continued', '1'));
   await page.goto('/');
   await page.getByRole('button', { name: 'Get started' }).click();
   await page.getByRole('button', { name: 'Next' }).click();
-  await expect(page.getByText('A restart is needed for screen access to take effect.')).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'Screen Recording' })).toBeVisible();
   await shot(page, 'onboarding-screen-granted');
-  await page.getByRole('button', { name: 'Restart now' }).click();
-  await expect.poll(() => fakeCalls(page, 'sentrel_relaunch')).toHaveLength(1);
-  expect(await page.evaluate(() => localStorage.getItem('norva-sentrel-onboarded'))).toBeNull();
+  await expect(page.getByText(/restart/i)).toHaveCount(0);
+  await page.getByRole('button', { name: 'Next' }).click();
+  await expect(page.getByRole('heading', { name: 'Accessibility' })).toBeVisible();
+  await expect(page.getByText("Used only to label what you're looking at — never to control your computer.")).toBeVisible();
 });

@@ -1,5 +1,7 @@
 // Back-end answers for the scripted bridge, shaped as the real commands answer.
-const now = Date.now();
+/** When the fixtures were made: their times lie so long before it. */
+export const fixtureTime = Date.now();
+const now = fixtureTime;
 const min = 60_000;
 
 export const signedInAuth = { signed_in: true, email: 'ada@example.com', name: 'Ada Lovelace' };
@@ -147,3 +149,11 @@ export const machineCheck = {
   summary: 'Good — a few improvements possible.',
   checked_at: Math.floor(now / 1000),
 };
+
+// As sentrel_get_thoughts answers: oldest first.
+export const thoughts = [
+  { id: 'th-1', icon: 'shield', text: 'Protection on — watching your screen and network.', ts: now - 9 * min, heartbeat: false },
+  { id: 'th-2', icon: 'eye', text: 'Still watching. Nothing new on screen.', ts: now - 6 * min, heartbeat: true },
+  { id: 'th-3', icon: 'warn', text: 'A page asks for a phone call to "Microsoft support".', ts: now - 2 * min, heartbeat: false },
+  { id: 'th-4', icon: 'ok', text: 'Checked the link on the clipboard: it goes where it says.', ts: now - 20_000, heartbeat: false },
+];

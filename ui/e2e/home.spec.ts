@@ -44,10 +44,7 @@ test('the Home page starts and stops protection and follows thoughts and verdict
   });
   await page.goto('/');
   await expect(page.getByRole('heading', { name: 'Protection is off' })).toBeVisible();
-  // The greeting is fixed when Home is drawn; showing Home again picks up the name.
-  await expect(page.getByText('Ada Lovelace')).toBeVisible();
-  await page.getByRole('button', { name: 'Chat', exact: true }).click();
-  await page.getByRole('button', { name: 'Home', exact: true }).click();
+  // The account answers after the first draw; the greeting picks up the name.
   await expect(page.locator('.home-greeting')).toHaveText(/^(Morning|Afternoon|Evening), Ada\.$/);
   await shot(page, 'home-off');
 
@@ -114,6 +111,16 @@ test('snooze, the manual check and the blind state act through their commands', 
   await expect.poll(() => fakeCalls(page, 'sentrel_open_system_settings')).toEqual([
     { cmd: 'sentrel_open_system_settings', args: { pane: 'Privacy_ScreenCapture' } },
   ]);
+
+  // The menu hides what lies under it: an opaque fill, not glass (whose blur reaches only the card).
+  await page.getByRole('button', { name: 'Snooze' }).click();
+  const menu = page.getByRole('menu', { name: 'Snooze' });
+  // Computed colours read rgb(...) when opaque, rgba(...) otherwise.
+  expect(await menu.evaluate((el) => getComputedStyle(el).backgroundColor)).toMatch(/^rgb\(/);
+  await shot(page, 'home-snooze-menu');
+  await page.keyboard.press('Escape');
+  await expect(menu).toHaveCount(0);
+  await expect(page.getByRole('button', { name: 'Snooze' })).toBeFocused();
 
   await page.getByRole('button', { name: 'Snooze' }).click();
   await page.getByRole('menuitem', { name: 'Until tomorrow' }).click();

@@ -1,13 +1,16 @@
 import { expect, test } from '@playwright/test';
 import { fakeCalls, shot, skipFirstRun, toast, withFakeBridge } from './helpers';
-import { alerts } from './fixtures';
+import { alerts, fixtureTime } from './fixtures';
+
+/** The alerts as of now: the fixtures may have been made minutes before a test runs. */
+const recentAlerts = () => alerts.map((alert) => ({ ...alert, ts: alert.ts + (Date.now() - fixtureTime) }));
 
 test.beforeEach(async ({ page }) => {
   await skipFirstRun(page);
 });
 
 test('the Threats page filters, opens the detail sheet and reports a false positive', async ({ page }) => {
-  await withFakeBridge(page, { responses: { sentrel_get_alerts: alerts, sentrel_report_false_positive: null } });
+  await withFakeBridge(page, { responses: { sentrel_get_alerts: recentAlerts(), sentrel_report_false_positive: null } });
   await page.goto('/#page=threats');
   const rows = page.locator('.threat-row');
   await expect(rows).toHaveCount(3);
@@ -24,7 +27,9 @@ test('the Threats page filters, opens the detail sheet and reports a false posit
   await expect(sheet).toBeVisible();
   await expect(sheet.locator('.sheet-hash')).toHaveText('hash 9f2c1e7a4b5d6c8e0f…');
   await expect(sheet.getByText('Toll-free number in the page')).toBeVisible();
-  await expect(sheet.locator('.sheet-meta')).toHaveText(/^93% confidence · 4m ago · cloud$/);
+  // The fixture's times were fixed when this worker loaded it, possibly over a minute ago.
+  const minutes = Math.floor((Date.now() - alerts[0].ts) / 60_000);
+  await expect(sheet.locator('.sheet-meta')).toHaveText(new RegExp(`^93% confidence · (${minutes}|${minutes + 1})m ago · cloud$`));
   await shot(page, 'threats-detail');
 
   // Focus stays inside the sheet.

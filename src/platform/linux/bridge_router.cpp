@@ -5,6 +5,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "commands/call_message.h"
+#include "shell/sign_in_link.h"
 #include "util/json_writer.h"
 
 namespace sentrel::desktop {
@@ -29,6 +31,26 @@ std::string lower_ascii(std::string_view text) {
   return out;
 }
 
+// Whether the part of a mail link after "mailto:" carries nothing but its addresses and
+// the fields subject, body, cc and bcc. Some mail clients honour more (an attachment
+// named by its path), which a page could use to send the user's files away.
+bool is_plain_mail_link(std::string_view rest) {
+  const auto question = rest.find('?');
+  if (question == std::string_view::npos) return true;
+  std::string_view fields = rest.substr(question + 1);
+  for (;;) {
+    const auto amp = fields.find('&');
+    const std::string_view field = fields.substr(0, amp);
+    const auto equals = field.find('=');
+    if (equals == std::string_view::npos) return false;
+    // Mail clients decode a field's name and ignore its case.
+    const std::string name = lower_ascii(lib::decode_link_value(field.substr(0, equals)));
+    if (name != "subject" && name != "body" && name != "cc" && name != "bcc") return false;
+    if (amp == std::string_view::npos) return true;
+    fields.remove_prefix(amp + 1);
+  }
+}
+
 }  // namespace
 
 std::string ok_reply(std::string_view result_json) {
@@ -49,7 +71,8 @@ bool is_openable_url(std::string_view url) {
   const auto colon = url.find(':');
   if (colon == std::string_view::npos) return false;
   const std::string scheme = lower_ascii(url.substr(0, colon));
-  if (scheme == "mailto") return colon + 1 < url.size();
+  if (scheme == "mailto")
+    return colon + 1 < url.size() && is_plain_mail_link(url.substr(colon + 1));
   if (scheme != "http" && scheme != "https") return false;
   // A web address has a host: "https://" followed by something.
   const std::string_view rest = url.substr(colon + 1);
@@ -65,7 +88,13 @@ void route_bridge_message(const std::vector<platform::WindowGrant>& grants,
     if (!answered->exchange(true)) answer(std::move(reply));
   };
 
-  nlohmann::json request = nlohmann::json::parse(message, nullptr, false);
+  auto read = commands::read_call_message(message);
+  if (!read) {
+    once(error_reply(read.error().too_deep ? "bridge message " + read.error().text
+                                           : std::string("malformed bridge message")));
+    return;
+  }
+  nlohmann::json& request = read->fields;
   if (!request.is_object() || !request.contains("kind") || !request["kind"].is_string()) {
     once(error_reply("malformed bridge message"));
     return;
@@ -86,6 +115,7 @@ void route_bridge_message(const std::vector<platform::WindowGrant>& grants,
       once(error_reply("arguments of command " + call.name + " must be an object"));
       return;
     }
+    call.args_text = std::move(read->args_text);
     call.window = label;
     call.respond = [once](Result<std::string> result) {
       once(result ? ok_reply(*result) : error_reply(result.error()));

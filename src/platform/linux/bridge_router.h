@@ -29,14 +29,17 @@ std::string ok_reply(std::string_view result_json);
 std::string error_reply(std::string_view text);
 
 // Whether a page may have this URL opened: http, https or mailto (scheme compared without
-// case). Other schemes (file, custom handlers, javascript, ...) could start programs.
+// case), a mail link with no fields but subject, body, cc and bcc. Other schemes (file,
+// custom handlers, javascript, ...) could start programs.
 bool is_openable_url(std::string_view url);
 
 // Handles one bridge message from the window with this label. The label comes from the
-// view that sent the message, never from the message. Grants are enforced here: a window
-// without the open-URL grant is refused with "not allowed"; commands are open to every
-// window and reach `dispatch` with the window's label; unknown commands are rejected
-// with "command <name> not found".
+// view that sent the message, never from the message. A message nested deeper than
+// commands::kMaxMessageDepth is refused before it is parsed; a command call keeps its
+// argument object's own text. Grants are enforced here: a window without the open-URL
+// grant is refused with "not allowed"; commands are open to every window and reach
+// `dispatch` with the window's label; unknown commands are rejected with
+// "command <name> not found".
 void route_bridge_message(const std::vector<platform::WindowGrant>& grants,
                           const std::string& label, const std::string& message, BridgeAnswer answer,
                           const BridgeServices& services);

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "platform/linux/app_icon.h"
 #include "platform/linux/asset_server.h"
 #include "platform/linux/bridge_router.h"
 #include "platform/linux/embedded_assets.h"
@@ -33,10 +35,10 @@ GtkShell::GtkShell(std::unique_ptr<platform::Keychain> keychain)
   // The environment must be final before the first worker thread exists.
   put_stand_in_tools_on_path();
   launch_arguments_ = launch_arguments();
-  // Some tasks hold a worker for long: the protection loop and the clipboard watcher
-  // sleep on theirs, a loop that is ending after a quick stop and start keeps its own
-  // until its sleep runs out, and commands wait there for their blocking jobs.
-  runtime_ = std::make_unique<util::ThreadPoolRuntime>(16, 16);
+  // Tasks do not wait for timers, tools or requests (sleeps are timers, blocking work
+  // hands its result back), so a few task threads serve every command; the blocking pool
+  // grows while jobs hold its threads (open chat streams, slow tools) and shrinks again.
+  runtime_ = std::make_unique<platform::ThreadPoolRuntime>(8, 4);
 }
 
 GtkShell::~GtkShell() {
@@ -84,6 +86,7 @@ int GtkShell::run(platform::ShellSetup setup) {
 
 void GtkShell::on_startup(GApplication* /*application*/, void* self) {
   auto* shell = static_cast<GtkShell*>(self);
+  use_application_icon(shell->setup_.config.icon_name);
   if (shell->setup_.on_shortcut) {
     shell->shortcuts_.bind(shell->setup_.shortcuts, [shell](const platform::Shortcut& shortcut,
                                                             platform::ShortcutState state) {
@@ -147,20 +150,40 @@ void GtkShell::start_windows_and_setup() {
       });
   for (const auto& window : config.windows) {
     const Status created = pages_->create_window(window);
-    if (!created) {
-      std::fprintf(stderr, "Failed to setup app: %s\n", created.error().c_str());
-      end_process(1);
-    }
+    if (!created) fail_setup(created.error());
     std::lock_guard lock(windows_mutex_);
     live_windows_.insert(window.label);
   }
   if (setup_.on_setup) {
     const Status set_up = setup_.on_setup(*this);
-    if (!set_up) {
-      std::fprintf(stderr, "Failed to setup app: %s\n", set_up.error().c_str());
-      end_process(1);
-    }
+    if (!set_up) fail_setup(set_up.error());
   }
+}
+
+void GtkShell::fail_setup(const std::string& reason) {
+  const std::string message = "Failed to setup app: " + reason;
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  show_startup_failure(setup_.config.product_name, message);
+  end_process(1);
+}
+
+void GtkShell::show_startup_failure(std::string_view title, std::string_view message) {
+  if (gtk_init_check(nullptr, nullptr) == FALSE) return;
+  const std::string title_text(title);
+  const std::string message_text(message);
+  GtkWidget* dialog =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
+                             "%s could not start", title_text.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", message_text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), title_text.c_str());
+  gtk_window_set_role(GTK_WINDOW(dialog), "startup-error");
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  // Any answer ends it: the Close button, Escape, or the window manager's close.
+  (void)gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  while (gtk_events_pending() != FALSE) gtk_main_iteration();
 }
 
 void GtkShell::on_bridge_message(const std::string& label, const std::string& message,
@@ -274,9 +297,9 @@ void GtkShell::exit(int code) {
 }
 
 void GtkShell::end_process(int code) {
-  // Worker threads may be inside a long request or the protection loop's sleep; nothing
-  // is left to flush (every store write is complete when its call returns), so the
-  // process ends without joining them.
+  // Worker threads may be inside a long request or a tool run; nothing is left to flush
+  // (every store write is complete when its call returns), so the process ends without
+  // joining them.
   std::fflush(nullptr);
   _exit(code);
 }
@@ -305,7 +328,15 @@ Result<platform::Image> GtkShell::decode_image(std::string_view bytes) {
 std::optional<platform::Image> GtkShell::default_window_icon() {
   GList* icons = gtk_window_get_default_icon_list();
   if (icons == nullptr) return std::nullopt;
+  // Of the sizes the windows have, the one nearest to what the tray draws.
   auto* pixbuf = GDK_PIXBUF(icons->data);
+  for (GList* item = icons; item != nullptr; item = item->next) {
+    auto* candidate = GDK_PIXBUF(item->data);
+    if (std::abs(gdk_pixbuf_get_width(candidate) - kTrayIconSize) <
+        std::abs(gdk_pixbuf_get_width(pixbuf) - kTrayIconSize)) {
+      pixbuf = candidate;
+    }
+  }
   gchar* buffer = nullptr;
   gsize size = 0;
   std::optional<platform::Image> image;
@@ -319,7 +350,9 @@ std::optional<platform::Image> GtkShell::default_window_icon() {
 }
 
 Status GtkShell::create_tray(platform::TrayConfig tray) {
-  std::filesystem::path dir = g_get_user_runtime_dir();
+  // Not g_get_user_runtime_dir(): GLib takes a relative XDG_RUNTIME_DIR as it is, and the
+  // tray host, another process, would then look for the icon somewhere else.
+  std::filesystem::path dir = platform::user_runtime_dir().value_or(g_get_user_cache_dir());
   dir /= setup_.config.url_scheme;
   return tray_.create(std::move(tray), dir);
 }

@@ -13,8 +13,9 @@
 #include "platform/linux/page_host.h"
 #include "platform/linux/tray_indicator.h"
 #include "platform/linux/x11_permissions.h"
-#include "util/posix_process_runner.h"
-#include "util/thread_pool_runtime.h"
+#include "platform/posix/posix_process_runner.h"
+#include "platform/runtime/thread_pool_runtime.h"
+#include "platform/system_clock.h"
 
 typedef struct _GtkApplication GtkApplication;
 typedef struct _GApplication GApplication;
@@ -42,6 +43,7 @@ class GtkShell final : public platform::DesktopShell, public platform::DesktopAp
   platform::AppHandle& handle() override { return *this; }
   void manage(std::shared_ptr<AppState> state, std::shared_ptr<store::AppStore> store) override;
   int run(platform::ShellSetup setup) override;
+  void show_startup_failure(std::string_view title, std::string_view message) override;
 
   // --- AppHandle
   void emit(std::string_view event, std::string_view payload_json) override;
@@ -85,13 +87,14 @@ class GtkShell final : public platform::DesktopShell, public platform::DesktopAp
                          std::unique_ptr<BridgeReply> reply);
   void deliver_shell_event(const std::string& event, const std::string& payload);
   [[noreturn]] void end_process(int code);
+  [[noreturn]] void fail_setup(const std::string& reason);
   void release_bus_name();
 
   X11Permissions permissions_;
-  util::PosixProcessRunner processes_;
-  util::SystemClock clock_;
+  platform::PosixProcessRunner processes_;
+  platform::SystemClock clock_;
   std::unique_ptr<platform::Keychain> keychain_;
-  std::unique_ptr<util::ThreadPoolRuntime> runtime_;
+  std::unique_ptr<platform::ThreadPoolRuntime> runtime_;
   Notifier notifier_;
   std::shared_ptr<AppState> state_;
   std::shared_ptr<store::AppStore> store_;

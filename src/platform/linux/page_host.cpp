@@ -92,7 +92,48 @@ struct PageHost::Window {
   WebKitWebView* view = nullptr;
   WebKitUserContentManager* content = nullptr;  // our reference
   gulong destroy_handler = 0;
+  bool see_through = false;  // drawn with an ARGB visual and a clear page background
 };
+
+namespace {
+
+// The pages' light surface colour (the page body's colour in ui/src/styles/base.css,
+// made opaque): what shows where a page leaves its background transparent.
+constexpr GdkRGBA kPageSurface{0xfa / 255.0, 0xfc / 255.0, 0xff / 255.0, 1.0};
+
+// A window is see-through only where a compositor blends it with what lies below; on a
+// screen that is not composited an ARGB window shows black where the page is clear.
+// A window meant to show the desktop's material stays opaque: Linux desktops have none.
+bool wants_see_through(const platform::WindowConfig& config, GdkScreen* screen) {
+  return config.transparent && !config.window_material && gdk_screen_is_composited(screen) &&
+         gdk_screen_get_rgba_visual(screen) != nullptr;
+}
+
+}  // namespace
+
+void PageHost::apply_background(Window& window) {
+  GdkScreen* screen = gtk_widget_get_screen(window.widget);
+  window.see_through = wants_see_through(window.config, screen);
+  gtk_widget_set_visual(window.widget, window.see_through ? gdk_screen_get_rgba_visual(screen)
+                                                          : gdk_screen_get_system_visual(screen));
+  gtk_widget_set_app_paintable(window.widget, window.see_through ? TRUE : FALSE);
+  const GdkRGBA clear{0.0, 0.0, 0.0, 0.0};
+  webkit_web_view_set_background_color(window.view, window.see_through ? &clear : &kPageSurface);
+}
+
+void PageHost::on_composited_changed(GdkScreen* screen, void* self) {
+  auto* host = static_cast<PageHost*>(self);
+  for (auto& [label, window] : host->windows_) {
+    if (wants_see_through(window->config, screen) == window->see_through) continue;
+    // A visual is chosen when a window is realized: a shown window is hidden and
+    // realized again with the new one, its page staying loaded.
+    const bool shown = gtk_widget_get_visible(window->widget) != FALSE;
+    gtk_widget_hide(window->widget);
+    gtk_widget_unrealize(window->widget);
+    host->apply_background(*window);
+    if (shown) (void)host->show(label);
+  }
+}
 
 namespace {
 
@@ -135,6 +176,14 @@ gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decisio
     default:
       return FALSE;
   }
+}
+
+// Closing a window (its close button, a window manager's close) hides it: the page stays
+// loaded with its listeners, and the dashboard can be shown again from the tray, a
+// second launch or a sign-in link. Only the application itself destroys its windows.
+gboolean hide_instead_of_closing(GtkWidget* widget, GdkEvent* /*event*/, gpointer /*data*/) {
+  gtk_widget_hide(widget);
+  return TRUE;
 }
 
 GtkWidget* refuse_new_view(WebKitWebView* /*view*/, WebKitNavigationAction* /*action*/,
@@ -187,9 +236,16 @@ PageHost::PageHost(Options options, MessageHandler on_message, DestroyedHandler 
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   settings_ = settings;
+
+  if (GdkScreen* screen = gdk_screen_get_default(); screen != nullptr) {
+    screen_ = screen;
+    composited_handler_ = g_signal_connect(screen, "composited-changed",
+                                           G_CALLBACK(PageHost::on_composited_changed), this);
+  }
 }
 
 PageHost::~PageHost() {
+  if (composited_handler_ != 0) g_signal_handler_disconnect(screen_, composited_handler_);
   while (!windows_.empty()) {
     Window* window = windows_.begin()->second.get();
     g_signal_handler_disconnect(window->widget, window->destroy_handler);
@@ -295,17 +351,10 @@ Status PageHost::create_window(const platform::WindowConfig& config) {
   } else {
     gtk_window_move(gtk_window, config.x, config.y);
   }
-  if (config.transparent) {
-    GdkScreen* screen = gtk_widget_get_screen(widget);
-    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen); visual != nullptr) {
-      gtk_widget_set_visual(widget, visual);
-    }
-    gtk_widget_set_app_paintable(widget, TRUE);
-    const GdkRGBA clear{0.0, 0.0, 0.0, 0.0};
-    webkit_web_view_set_background_color(window->view, &clear);
-  }
+  apply_background(*window);
   gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(window->view));
   gtk_widget_show(GTK_WIDGET(window->view));
+  g_signal_connect(widget, "delete-event", G_CALLBACK(hide_instead_of_closing), nullptr);
   window->destroy_handler =
       g_signal_connect(widget, "destroy", G_CALLBACK(PageHost::on_window_destroyed), this);
 
@@ -355,9 +404,18 @@ GtkWidget* PageHost::window_widget(std::string_view label) const {
 Status PageHost::show(std::string_view label) {
   Window* window = find(label);
   if (window == nullptr) return missing(label);
-  if (!window->config.centered && !gtk_widget_get_visible(window->widget)) {
-    // A window manager may place a re-mapped window anew; keep the configured place.
-    gtk_window_move(GTK_WINDOW(window->widget), window->config.x, window->config.y);
+  GtkWindow* gtk_window = GTK_WINDOW(window->widget);
+  if (!gtk_widget_get_visible(window->widget)) {
+    if (!window->config.centered) {
+      // A window manager may place a re-mapped window anew; keep the configured place.
+      gtk_window_move(gtk_window, window->config.x, window->config.y);
+    }
+    if (window->config.height_when_shown) {
+      int width = 0;
+      int height = 0;
+      gtk_window_get_size(gtk_window, &width, &height);
+      gtk_window_resize(gtk_window, width, *window->config.height_when_shown);
+    }
   }
   gtk_widget_show(window->widget);
   return ok();

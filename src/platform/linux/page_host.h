@@ -15,6 +15,7 @@
 #include "util/result.h"
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _GdkScreen GdkScreen;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
@@ -64,7 +65,7 @@ class PageHost {
   // A bridge message (JSON text) from the page of the window with this label.
   using MessageHandler = std::function<void(const std::string& label, const std::string& message,
                                             std::unique_ptr<BridgeReply> reply)>;
-  // Told when a window has been destroyed (closed by the user).
+  // Told when a window has been destroyed (closing one only hides it).
   using DestroyedHandler = std::function<void(const std::string& label)>;
 
   struct Window;  // one window with its view; opaque outside page_host.cpp
@@ -104,13 +105,18 @@ class PageHost {
 
  private:
   Window* find(std::string_view label) const;
+  // Opaque in the pages' surface colour, or see-through on a composited screen.
+  void apply_background(Window& window);
   static void on_window_destroyed(GtkWidget* widget, void* self);
+  static void on_composited_changed(GdkScreen* screen, void* self);
 
   Options options_;
   MessageHandler on_message_;
   DestroyedHandler on_destroyed_;
   WebKitWebContext* context_ = nullptr;
   void* settings_ = nullptr;  // WebKitSettings shared by every view
+  GdkScreen* screen_ = nullptr;
+  unsigned long composited_handler_ = 0;
   std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
 };
 

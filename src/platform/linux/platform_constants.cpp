@@ -20,12 +20,19 @@ std::optional<std::string> non_empty_env(const char* name) {
   return std::string(value);
 }
 
+// A folder named by an environment variable. The XDG rules make a relative value invalid,
+// to be ignored: taken as it is, it would follow the working folder the program started in.
+std::optional<std::filesystem::path> absolute_folder_env(const char* name) {
+  auto value = non_empty_env(name);
+  if (!value || value->front() != '/') return std::nullopt;
+  return std::filesystem::path(*value);
+}
+
 // XDG_DOWNLOAD_DIR from user-dirs.dirs: a line XDG_DOWNLOAD_DIR="$HOME/Downloads"
 // or an absolute path in quotes.
 std::optional<std::filesystem::path> xdg_download_dir(const std::filesystem::path& home) {
-  const auto config = non_empty_env("XDG_CONFIG_HOME");
   const std::filesystem::path file =
-      (config ? std::filesystem::path(*config) : home / ".config") / "user-dirs.dirs";
+      absolute_folder_env("XDG_CONFIG_HOME").value_or(home / ".config") / "user-dirs.dirs";
   std::ifstream in(file);
   std::string line;
   const std::string key = "XDG_DOWNLOAD_DIR=";
@@ -54,9 +61,19 @@ std::optional<std::filesystem::path> home_dir() {
 }
 
 std::optional<std::filesystem::path> data_dir_base() {
-  if (auto xdg = non_empty_env("XDG_DATA_HOME")) return std::filesystem::path(*xdg);
+  if (auto xdg = absolute_folder_env("XDG_DATA_HOME")) return xdg;
   if (auto home = home_dir()) return *home / ".local" / "share";
   return std::nullopt;
+}
+
+std::optional<std::filesystem::path> user_runtime_dir() {
+  return absolute_folder_env("XDG_RUNTIME_DIR");
+}
+
+std::filesystem::path private_runtime_dir() {
+  if (auto runtime = user_runtime_dir()) return *runtime / kAppIdentifier;
+  const std::filesystem::path temp = absolute_folder_env("TMPDIR").value_or("/tmp");
+  return temp / (std::string(kAppIdentifier) + "-" + std::to_string(::geteuid()));
 }
 
 std::optional<std::filesystem::path> download_dir() {

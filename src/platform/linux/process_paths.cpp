@@ -37,25 +37,37 @@ std::vector<std::string> launch_arguments() {
   return arguments;
 }
 
+std::vector<std::filesystem::path> side_program_dirs() {
+  const auto dir = executable_dir();
+  if (!dir) return {};
+  return {*dir, (*dir / SENTREL_INSTALLED_SIDE_DIR).lexically_normal()};
+}
+
 std::optional<std::string> side_program_path(std::string_view name) {
   if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") {
     return std::nullopt;
   }
-  const auto dir = executable_dir();
-  if (!dir) return std::nullopt;
-  const auto candidate = *dir / std::string(name);
-  struct stat info {};
-  if (stat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  if (access(candidate.c_str(), X_OK) != 0) return std::nullopt;
-  return candidate.string();
+  for (const auto& dir : side_program_dirs()) {
+    const auto candidate = dir / std::string(name);
+    struct stat info {};
+    if (stat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (access(candidate.c_str(), X_OK) != 0) continue;
+    return candidate.string();
+  }
+  return std::nullopt;
 }
 
 void put_stand_in_tools_on_path() {
-  const auto dir = executable_dir();
-  if (!dir) return;
-  const auto tools = *dir / "macos-tools";
-  std::error_code error;
-  if (!std::filesystem::is_directory(tools, error)) return;
+  std::optional<std::filesystem::path> found;
+  for (const auto& dir : side_program_dirs()) {
+    std::error_code error;
+    if (std::filesystem::is_directory(dir / "macos-tools", error)) {
+      found = dir / "macos-tools";
+      break;
+    }
+  }
+  if (!found) return;
+  const auto& tools = *found;
   const char* current = std::getenv("PATH");
   std::string path = tools.string();
   if (current != nullptr && *current != '\0') {

@@ -14,12 +14,17 @@ std::optional<std::filesystem::path> executable_dir();
 // The process's command line as it was started (argv, from /proc/self/cmdline).
 std::vector<std::string> launch_arguments();
 
-// `<executable dir>/<name>` when that is an executable regular file; names with a "/"
-// are refused, so a side program is always one kept next to the executable.
+// Where side programs are kept, in order: the executable's own folder (the build tree)
+// and the installed layout's folder for them (bin/../libexec/norva-sentrel).
+std::vector<std::filesystem::path> side_program_dirs();
+
+// `<side program dir>/<name>` for the first of side_program_dirs() where that is an
+// executable regular file; names with a "/" are refused, so a side program is always one
+// kept with the executable.
 std::optional<std::string> side_program_path(std::string_view name);
 
-// Puts `<executable dir>/macos-tools` first on this process's PATH, when that folder
-// exists. Call before any other thread starts: it changes the environment.
+// Puts the first `<side program dir>/macos-tools` folder that exists first on this
+// process's PATH. Call before any other thread starts: it changes the environment.
 void put_stand_in_tools_on_path();
 
 // Replaces the process image with a fresh start of the same executable and arguments,

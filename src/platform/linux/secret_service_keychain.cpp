@@ -75,14 +75,19 @@ bool wait_for(GMainContext* context, const PendingCall& call, guint ms) {
   return call.result != nullptr;
 }
 
-using StartCall = std::function<void(GCancellable*, GAsyncReadyCallback, gpointer)>;
+using StartCall = SecretServiceKeychain::StartCall;
+
+std::string unanswered_text(std::chrono::milliseconds timeout) {
+  return "no answer from the Secret Service within " + std::to_string(timeout.count()) + " ms";
+}
 
 // Starts one asynchronous libsecret call on a private main context and waits for its
-// result at most `timeout`. Answers the result (the caller unrefs it) or the time-out.
-Result<GAsyncResult*> await_call(std::chrono::milliseconds timeout, const StartCall& start) {
+// result at most `timeout`. Answers the result (the caller unrefs it), or none when no
+// answer came in time. Cancelling `cancellable` ends the wait early.
+std::optional<GAsyncResult*> await_call(std::chrono::milliseconds timeout, const StartCall& start,
+                                        GCancellable* cancellable) {
   GMainContext* context = g_main_context_new();
   g_main_context_push_thread_default(context);
-  GCancellable* cancellable = g_cancellable_new();
   // On the heap: if the library never completes even after cancellation, the call is
   // abandoned with its context, and nothing may point into this stack frame.
   auto* call = new PendingCall;
@@ -98,12 +103,8 @@ Result<GAsyncResult*> await_call(std::chrono::milliseconds timeout, const StartC
     }
   }
   g_main_context_pop_thread_default(context);
-  g_object_unref(cancellable);
   g_main_context_unref(context);
-  if (!completed) {
-    return fail("no answer from the Secret Service within " + std::to_string(timeout.count()) +
-                " ms");
-  }
+  if (!completed) return std::nullopt;
   GAsyncResult* result = call->result;
   delete call;
   return result;
@@ -124,16 +125,73 @@ Status check_account(std::string_view account) {
 
 }  // namespace
 
-SecretServiceKeychain::SecretServiceKeychain(std::chrono::milliseconds timeout)
-    : timeout_(timeout) {}
+SecretServiceKeychain::SecretServiceKeychain(std::chrono::milliseconds timeout,
+                                             std::chrono::milliseconds backoff)
+    : timeout_(timeout), backoff_(backoff) {}
+
+SecretServiceKeychain::~SecretServiceKeychain() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    if (probe_cancel_ != nullptr) g_cancellable_cancel(probe_cancel_);
+  }
+  stop_changed_.notify_all();
+  if (prober_.joinable()) prober_.join();
+}
+
+Result<GAsyncResult*> SecretServiceKeychain::call(const StartCall& start) {
+  {
+    std::lock_guard lock(mutex_);
+    if (silent_) return fail("the Secret Service is not answering; asking again later");
+  }
+  GCancellable* cancellable = g_cancellable_new();
+  const auto done = await_call(timeout_, start, cancellable);
+  g_object_unref(cancellable);
+  if (done) return *done;
+  std::lock_guard lock(mutex_);
+  if (!silent_ && !stopping_) {
+    silent_ = true;
+    // A probe that ran before has ended: it only ends once answered.
+    if (prober_.joinable()) prober_.join();
+    prober_ = std::thread([this] { probe_until_answered(); });
+  }
+  return fail(unanswered_text(timeout_));
+}
+
+void SecretServiceKeychain::probe_until_answered() {
+  for (;;) {
+    GCancellable* cancellable = nullptr;
+    {
+      std::unique_lock lock(mutex_);
+      if (stop_changed_.wait_for(lock, backoff_, [this] { return stopping_; })) return;
+      cancellable = probe_cancel_ = g_cancellable_new();
+    }
+    // A lookup only to learn whether the service answers at all.
+    const Attributes attributes{"bearer-token"};
+    const auto done = await_call(
+        timeout_,
+        [&](GCancellable* cancel, GAsyncReadyCallback ready, gpointer data) {
+          secret_password_lookupv(&item_schema(), attributes.get(), cancel, ready, data);
+        },
+        cancellable);
+    std::lock_guard lock(mutex_);
+    probe_cancel_ = nullptr;
+    g_object_unref(cancellable);
+    if (done) {
+      // Any answer counts, a refusal or a missing item included.
+      g_object_unref(*done);
+      silent_ = false;
+      return;
+    }
+  }
+}
 
 Result<std::optional<std::string>> SecretServiceKeychain::get(std::string_view account) {
   if (auto checked = check_account(account); !checked) return fail(checked.error());
   const Attributes attributes{std::string(account)};
-  auto done =
-      await_call(timeout_, [&](GCancellable* cancel, GAsyncReadyCallback ready, gpointer data) {
-        secret_password_lookupv(&item_schema(), attributes.get(), cancel, ready, data);
-      });
+  auto done = call([&](GCancellable* cancel, GAsyncReadyCallback ready, gpointer data) {
+    secret_password_lookupv(&item_schema(), attributes.get(), cancel, ready, data);
+  });
   if (!done) return fail(done.error());
 
   GError* error = nullptr;
@@ -156,11 +214,10 @@ Status SecretServiceKeychain::set(std::string_view account, std::string_view val
   const std::string label = std::string(kAppIdentifier) + " (" + name + ")";
   SecretValue* secret = secret_value_new(value.data() != nullptr ? value.data() : "",
                                          static_cast<gssize>(value.size()), "text/plain");
-  auto done =
-      await_call(timeout_, [&](GCancellable* cancel, GAsyncReadyCallback ready, gpointer data) {
-        secret_password_storev_binary(&item_schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
-                                      label.c_str(), secret, cancel, ready, data);
-      });
+  auto done = call([&](GCancellable* cancel, GAsyncReadyCallback ready, gpointer data) {
+    secret_password_storev_binary(&item_schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                  label.c_str(), secret, cancel, ready, data);
+  });
   secret_value_unref(secret);
   if (!done) return fail(done.error());
 
@@ -175,10 +232,9 @@ Status SecretServiceKeychain::set(std::string_view account, std::string_view val
 Status SecretServiceKeychain::remove(std::string_view account) {
   if (auto checked = check_account(account); !checked) return fail(checked.error());
   const Attributes attributes{std::string(account)};
-  auto done =
-      await_call(timeout_, [&](GCancellable* cancel, GAsyncReadyCallback ready, gpointer data) {
-        secret_password_clearv(&item_schema(), attributes.get(), cancel, ready, data);
-      });
+  auto done = call([&](GCancellable* cancel, GAsyncReadyCallback ready, gpointer data) {
+    secret_password_clearv(&item_schema(), attributes.get(), cancel, ready, data);
+  });
   if (!done) return fail(done.error());
 
   GError* error = nullptr;

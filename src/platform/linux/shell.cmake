@@ -26,6 +26,8 @@ endfunction()
 
 sentrel_embed_assets_library(sentrel_assets ${PROJECT_SOURCE_DIR}/ui/dist)
 
+include(${CMAKE_CURRENT_LIST_DIR}/icons.cmake)
+
 # sentrel_add_app_executable(<target> <assets target> <http target>)
 # The executable in ${CMAKE_BINARY_DIR}/bin, next to the side program and the stand-in
 # tools, with <target>.desktop beside it: the desktop entry that routes
@@ -38,7 +40,10 @@ function(sentrel_add_app_executable target assets http)
   target_link_libraries(${target} PRIVATE sentrel_linux ${assets} sentrel_core ${http}
                         sentrel_warnings)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  add_dependencies(${target} sentrel_icons)
   set(SENTREL_DESKTOP_EXEC ${CMAKE_BINARY_DIR}/bin/${target})
+  # Outside the icon theme's folders the entry names the icon by its path.
+  set(SENTREL_DESKTOP_ICON ${SENTREL_ICON_THEME_DIR}/scalable/apps/${SENTREL_ICON_NAME}.svg)
   configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/norva-sentrel.desktop.in
                  ${CMAKE_BINARY_DIR}/bin/${target}.desktop @ONLY)
 endfunction()

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { installTestBridge, settle } from '../test/fakeBridge';
-import { callCommand, openExternal, subscribeEvent, subscribeMany } from './bridge';
+import { callCommand, openExternal, subscribeEvent, subscribeMany, tryCommand } from './bridge';
 import { isDesktopShell } from './norvaBridge';
 
 describe('outside the desktop shell', () => {
@@ -8,6 +8,7 @@ describe('outside the desktop shell', () => {
     expect(isDesktopShell()).toBe(false);
     const fallback = { x: 1 };
     await expect(callCommand('sentrel_status', fallback)).resolves.toBe(fallback);
+    await expect(tryCommand('sentrel_status', fallback)).resolves.toEqual({ ok: true, value: fallback });
     const handler = vi.fn();
     const unlisten = await subscribeEvent('sentrel:status', handler);
     expect(() => unlisten()).not.toThrow();
@@ -34,15 +35,16 @@ describe('inside the desktop shell', () => {
   });
 
   it.each([
-    ['rejects with an error text', () => Promise.reject('lock: poisoned')],
-    ['is refused by the shell', () => Promise.reject(new Error('not allowed'))],
+    ['rejects with an error text', () => Promise.reject('lock: poisoned'), 'lock: poisoned'],
+    ['is refused by the shell', () => Promise.reject(new Error('not allowed')), 'not allowed'],
     ['throws before answering', () => {
       throw new Error('bridge broken');
-    }],
-  ])('answers the fallback when the command %s', async (_case, invoke) => {
+    }, 'bridge broken'],
+  ])('answers the fallback when the command %s, and tryCommand reports why', async (_case, invoke, error) => {
     const fake = installTestBridge();
     fake.bridge.invoke = invoke as typeof fake.bridge.invoke;
     await expect(callCommand('sentrel_status', 'fallback')).resolves.toBe('fallback');
+    await expect(tryCommand('sentrel_status', 'fallback')).resolves.toEqual({ ok: false, error });
   });
 
   it('delivers each event payload alone until unsubscribed', async () => {

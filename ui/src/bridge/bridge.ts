@@ -19,18 +19,36 @@ const loadUrl = lazy(() => import('./chunks/shell-url'));
 
 const noop = () => {};
 
+export type CommandOutcome<T> = { ok: true; value: T } | { ok: false; error: string };
+
+/** The text of a rejection: the back end rejects with its error text, the shell with an Error. */
+function rejectionText(err: unknown): string {
+  if (typeof err === 'string') return err;
+  if (err instanceof Error) return err.message;
+  return String(err);
+}
+
+/**
+ * Runs a back-end command and tells an answer from a rejection. Never
+ * rejects; outside the shell it answers the fallback as the command's answer.
+ */
+export async function tryCommand<T>(cmd: string, fallback: T, args?: Record<string, unknown>): Promise<CommandOutcome<T>> {
+  if (!isDesktopShell()) return { ok: true, value: fallback };
+  try {
+    const { invoke } = await loadCommands();
+    return { ok: true, value: (await invoke(cmd, args)) as T };
+  } catch (err) {
+    return { ok: false, error: rejectionText(err) };
+  }
+}
+
 /**
  * Runs a back-end command. Never rejects: outside the shell, or when the
  * command is refused or fails for any reason, it answers the fallback.
  */
 export async function callCommand<T>(cmd: string, fallback: T, args?: Record<string, unknown>): Promise<T> {
-  if (!isDesktopShell()) return fallback;
-  try {
-    const { invoke } = await loadCommands();
-    return (await invoke(cmd, args)) as T;
-  } catch {
-    return fallback;
-  }
+  const outcome = await tryCommand(cmd, fallback, args);
+  return outcome.ok ? outcome.value : fallback;
 }
 
 /**

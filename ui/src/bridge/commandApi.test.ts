@@ -28,7 +28,6 @@ const TABLE: Array<[string, () => Promise<unknown>, string, unknown, unknown]> =
   ['getEgressLog', () => commandApi.getEgressLog(), 'sentrel_get_egress_log', undefined, []],
   ['networkScan', () => commandApi.networkScan(), 'sentrel_network_scan', undefined, null],
   ['getNetwork', () => commandApi.getNetwork(), 'sentrel_get_network', undefined, null],
-  ['chatSend', () => commandApi.chatSend(chatArgs), 'sentrel_chat_send', chatArgs, undefined],
   ['chatLoad', () => commandApi.chatLoad('x'), 'sentrel_chat_load', { session_id: 'x' }, []],
   ['chatLoad without a session', () => commandApi.chatLoad(null), 'sentrel_chat_load', { session_id: '' }, []],
   ['chatClear', () => commandApi.chatClear(), 'sentrel_chat_clear', { session_id: '' }, undefined],
@@ -42,10 +41,21 @@ const TABLE: Array<[string, () => Promise<unknown>, string, unknown, unknown]> =
   ['openSystemSettings', () => commandApi.openSystemSettings('Notifications'), 'sentrel_open_system_settings', { pane: 'Notifications' }, undefined],
   ['relaunch', () => commandApi.relaunch(), 'sentrel_relaunch', undefined, undefined],
   ['quickAskToggle', () => commandApi.quickAskToggle(), 'sentrel_quickask_toggle', undefined, undefined],
-  ['quickAsk', () => commandApi.quickAsk(askArgs), 'sentrel_quickask_ask', askArgs, undefined],
 ];
 
 describe('commandApi', () => {
+  it.each<[string, () => Promise<unknown>, string, unknown]>([
+    ['quickAsk', () => commandApi.quickAsk(askArgs), 'sentrel_quickask_ask', askArgs],
+    ['chatSend', () => commandApi.chatSend(chatArgs), 'sentrel_chat_send', chatArgs],
+  ])('%s sends its arguments and tells a started answer from a refusal', async (_name, call, cmd, args) => {
+    const fake = installTestBridge({ responses: { [cmd]: null } });
+    await expect(call()).resolves.toEqual({ ok: true, value: null });
+    expect(fake.calls).toEqual([{ cmd, args }]);
+
+    installTestBridge({ rejectUnknown: true });
+    await expect(call()).resolves.toEqual({ ok: false, error: `unknown command '${cmd}'` });
+  });
+
   it('has one method per page command', () => {
     expect(Object.keys(commandApi)).toHaveLength(32);
   });

@@ -15,7 +15,7 @@ import type {
   Thought,
   Verdict,
 } from '../types';
-import { callCommand } from './bridge';
+import { callCommand, tryCommand } from './bridge';
 
 export interface AlertExportFilter {
   verdict?: string;
@@ -37,8 +37,8 @@ export interface QuickAskArgs {
   attach_screen: boolean;
 }
 
-// Every method answers its fallback when the command fails, so callers treat
-// whatever comes back as the answer and never see an error.
+// Every method but chatSend and quickAsk answers its fallback when the command
+// fails, so callers treat whatever comes back as the answer and never see an error.
 export const commandApi = {
   start: (ms: number) => callCommand<SentrelStatus>('sentrel_start', defaultStatus, { interval_ms: ms }),
   stop: () => callCommand<SentrelStatus>('sentrel_stop', defaultStatus),
@@ -58,7 +58,8 @@ export const commandApi = {
   getEgressLog: () => callCommand<EgressRow[]>('sentrel_get_egress_log', []),
   networkScan: () => callCommand<NetworkState | null>('sentrel_network_scan', null),
   getNetwork: () => callCommand<NetworkState | null>('sentrel_get_network', null),
-  chatSend: (a: ChatSendArgs) => callCommand<void>('sentrel_chat_send', undefined, { ...a }),
+  // A refused message gets no answer events, so the chat needs the error to end it.
+  chatSend: (a: ChatSendArgs) => tryCommand<null>('sentrel_chat_send', null, { ...a }),
   chatLoad: (id?: string | null) => callCommand<ChatMessage[]>('sentrel_chat_load', [], { session_id: id ?? '' }),
   chatClear: (id?: string | null) => callCommand<void>('sentrel_chat_clear', undefined, { session_id: id ?? '' }),
   chatSessions: () => callCommand<ChatSession[]>('sentrel_chat_sessions', []),
@@ -72,7 +73,8 @@ export const commandApi = {
   openSystemSettings: (pane: string) => callCommand<void>('sentrel_open_system_settings', undefined, { pane }),
   relaunch: () => callCommand<void>('sentrel_relaunch', undefined),
   quickAskToggle: () => callCommand<void>('sentrel_quickask_toggle', undefined),
-  quickAsk: (a: QuickAskArgs) => callCommand<void>('sentrel_quickask_ask', undefined, { ...a }),
+  // A refused question gets no answer events, so the panel needs the error to end it.
+  quickAsk: (a: QuickAskArgs) => tryCommand<null>('sentrel_quickask_ask', null, { ...a }),
 };
 
 export type CommandApi = typeof commandApi;

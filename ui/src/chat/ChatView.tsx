@@ -65,6 +65,7 @@ export function ChatView() {
 
   return (
     <div className="chat-page">
+      <h1 className="visually-hidden">Chat</h1>
       <HistoryRail
         shown={railShown}
         sessions={sessions}

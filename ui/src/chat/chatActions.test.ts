@@ -105,6 +105,25 @@ describe('sendChat', () => {
     expect(store().chatSessionId).toBeNull();
   });
 
+  it('ends a refused message with the error, and takes the next one', async () => {
+    fake = installTestBridge({
+      responses: {
+        sentrel_chat_new: 'id',
+        sentrel_chat_sessions: [],
+        sentrel_chat_send: () => {
+          throw 'invalid args `messages` for command `sentrel_chat_send`: expected an array';
+        },
+      },
+    });
+    await sendChat('is this safe?', hooks());
+    expect(store().chat.at(-1)).toMatchObject({
+      role: 'assistant',
+      content: '\n[error] invalid args `messages` for command `sentrel_chat_send`: expected an array',
+      streaming: false,
+    });
+    expect(await sendChat('again', hooks())).toBe('sent');
+  });
+
   it('carries the 20 latest finished messages of a long conversation', async () => {
     store().setChatSessionId('s');
     store().setChat(Array.from({ length: 25 }, (_, i) => msg(i)));

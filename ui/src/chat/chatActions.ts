@@ -130,13 +130,18 @@ export async function sendChat(input: string, hooks: SendHooks): Promise<SendOut
   const streamId = mainChatStream.next();
   const latest = store().latestVerdict;
 
-  await commandApi.chatSend({
+  const outcome = await commandApi.chatSend({
     stream_id: streamId,
     session_id: session ?? '',
     messages: historyFor(store().chat),
     attach_screen: hooks.attachScreen,
     ...(latest ? { context: { verdict: latest.verdict, category: latest.category, summary: latest.summary } } : {}),
   });
+  // A refused message ends its answer with the error, as a failed stream does.
+  if (!outcome.ok && mainChatStream.isLatest(streamId)) {
+    store().appendChatDelta(`\n[error] ${outcome.error}`);
+    store().updateLastChat({ streaming: false });
+  }
   hooks.turnAttachOff();
   // Titles and times of the sessions change with the new message.
   await reloadSessions();

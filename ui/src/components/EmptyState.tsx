@@ -15,7 +15,7 @@ export function EmptyState({ icon, title, body, action }: EmptyStateProps) {
       <span className="empty-state-tile">
         <Icon name={icon} size={22} />
       </span>
-      <h3 className="empty-state-title">{title}</h3>
+      <h2 className="empty-state-title">{title}</h2>
       {body != null && <p className="empty-state-body">{body}</p>}
       {action != null && <div className="empty-state-action">{action}</div>}
     </div>

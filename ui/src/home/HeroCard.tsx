@@ -1,12 +1,12 @@
-import { useState } from 'react';
 import { commandApi } from '../bridge/commandApi';
 import { GradeBadge } from '../components/GradeBadge';
 import { Icon } from '../components/Icon';
 import type { ProtectionMode } from '../types';
 import type { Headline } from './headline';
-import { SNOOZE_CHOICES } from './homeText';
 import { ProtectionSwitch } from './ProtectionSwitch';
+import { SnoozeMenu } from './SnoozeMenu';
 import type { ProtectionControls } from './useProtectionControls';
+import { PLATFORM_WORDS } from '../platformWords';
 
 export interface HeroCardProps {
   active: boolean;
@@ -22,13 +22,12 @@ async function grantScreenRecording(): Promise<void> {
 }
 
 export function HeroCard({ active, mode, headline, grade, controls }: HeroCardProps) {
-  const [snoozeOpen, setSnoozeOpen] = useState(false);
   const { busy } = controls;
   const toggle = () => void (active ? controls.stop() : controls.start());
   const tint = headline.tone === 'safe' && active ? 'teal' : headline.tone === 'danger' ? 'red' : 'blue';
 
   return (
-    <section className={`card motion-host hero-card hero-tint-${tint}`} aria-label="Protection">
+    <section className={`card motion-host hero-card hero-tint-${tint}`}>
       <ProtectionSwitch active={active} tone={headline.tone} busy={busy} onToggle={toggle} />
       <div className="hero-main">
         <h1 className="hero-headline">{headline.headline}</h1>
@@ -54,41 +53,10 @@ export function HeroCard({ active, mode, headline, grade, controls }: HeroCardPr
             <Icon name="eye" size={16} />
             Is this real?
             <span className="kbd-hint mono" aria-hidden="true">
-              ⌘⇧G
+              {PLATFORM_WORDS.checkShortcut}
             </span>
           </button>
-          {active && (
-            <div className="snooze">
-              <button
-                type="button"
-                className="btn btn-ghost"
-                aria-expanded={snoozeOpen}
-                aria-haspopup="menu"
-                onClick={() => setSnoozeOpen((open) => !open)}
-              >
-                <Icon name="moon" size={16} />
-                Snooze
-              </button>
-              {snoozeOpen && (
-                <div className="snooze-menu fade-in" role="menu">
-                  {SNOOZE_CHOICES.map((choice) => (
-                    <button
-                      key={choice.label}
-                      type="button"
-                      role="menuitem"
-                      className="snooze-choice"
-                      onClick={() => {
-                        setSnoozeOpen(false);
-                        void controls.snooze(choice.ms);
-                      }}
-                    >
-                      {choice.label}
-                    </button>
-                  ))}
-                </div>
-              )}
-            </div>
-          )}
+          {active && <SnoozeMenu onSnooze={(ms) => void controls.snooze(ms)} />}
         </div>
       </div>
       {grade && (

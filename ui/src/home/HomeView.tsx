@@ -22,8 +22,10 @@ export function HomeView() {
   const controls = useProtectionControls();
   useRedrawEvery(30_000);
   const now = Date.now();
-  // Worked out once per showing of the page.
-  const [hello] = useState(() => greeting(new Date().getHours(), name));
+  // The time of day is fixed when the page is shown; the name follows the
+  // account, whose answer usually arrives after the first draw.
+  const [hour] = useState(() => new Date().getHours());
+  const hello = greeting(hour, name);
 
   const active = status.active;
   // A page reloaded while protection runs still reads "off" until the next state event.
@@ -39,7 +41,7 @@ export function HomeView() {
       <div className="home-columns">
         <Card className="trail-card motion-host">
           <div className="card-heading-row">
-            <h3 className="card-heading">Trail of thought</h3>
+            <h2 className="card-heading">Trail of thought</h2>
             {active ? (
               <span className="live-indicator mono">
                 {/* Its halo pulses a few times when protection comes on; each new thought has
@@ -54,7 +56,7 @@ export function HomeView() {
         </Card>
         <Card className="verdict-card">
           <div className="card-heading-row">
-            <h3 className="card-heading">Latest verdict</h3>
+            <h2 className="card-heading">Latest verdict</h2>
           </div>
           <LatestVerdict verdict={latestVerdict} now={now} />
         </Card>

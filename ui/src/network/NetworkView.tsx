@@ -11,6 +11,7 @@ import { useScan } from '../hooks/useScan';
 import { useUiStore } from '../state/uiStore';
 import type { NetworkEvent, NetworkState } from '../types';
 import { severityColor, statusCards } from './networkText';
+import { PLATFORM_WORDS } from '../platformWords';
 
 function NetworkDetails({ network, events }: { network: NetworkState; events: NetworkEvent[] }) {
   return (
@@ -31,7 +32,7 @@ function NetworkDetails({ network, events }: { network: NetworkState; events: Ne
 
       <Card className="section-card">
         <div className="card-heading-row">
-          <h3 className="card-heading">Devices</h3>
+          <h2 className="card-heading">Devices</h2>
           <span className="muted-line">Last scanned {relativeTime(network.checked_at)}</span>
         </div>
         {network.devices.length === 0 ? (
@@ -56,7 +57,7 @@ function NetworkDetails({ network, events }: { network: NetworkState; events: Ne
 
       {network.open_ports.length > 0 && (
         <Card className="section-card">
-          <h3 className="card-heading card-heading-spaced">Listening ports</h3>
+          <h2 className="card-heading card-heading-spaced">Listening ports</h2>
           <div className="row-list">
             {network.open_ports.map((p, i) => (
               <div key={`${p.port}-${i}`} className="list-row">
@@ -70,7 +71,7 @@ function NetworkDetails({ network, events }: { network: NetworkState; events: Ne
 
       {events.length > 0 && (
         <Card className="section-card">
-          <h3 className="card-heading card-heading-spaced">Recent activity</h3>
+          <h2 className="card-heading card-heading-spaced">Recent activity</h2>
           <div className="row-list">
             {events.slice(0, 8).map((e, i) => (
               <div key={`${e.ts}-${i}`} className="list-row">
@@ -119,7 +120,7 @@ export function NetworkView() {
           <EmptyState
             icon="wifi"
             title="No network scan yet"
-            body="Run a scan to see every device on your network, your DNS integrity, Wi-Fi security, and what your Mac is exposing."
+            body={`Run a scan to see every device on your network, your DNS integrity, Wi-Fi security, and what your ${PLATFORM_WORDS.thisComputer} is exposing.`}
             action={
               <button type="button" className="btn btn-accent" disabled={scanning} onClick={scan}>
                 Scan my network

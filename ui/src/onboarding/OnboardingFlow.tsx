@@ -10,7 +10,7 @@ export function OnboardingFlow({ onComplete }: { onComplete(): void }) {
   const next = () => setStep(nextStep);
 
   return (
-    <div className="first-run">
+    <main className="first-run">
       <div className="onboarding-column">
         {step.step === 'welcome' && (
           <div className="card motion-host onboarding-card fade-up onboarding-welcome">
@@ -29,6 +29,6 @@ export function OnboardingFlow({ onComplete }: { onComplete(): void }) {
         {step.step === 'perms' && <PermissionStepCard key={step.index} index={step.index} onNext={next} />}
         {step.step === 'reveal' && <RevealStep onComplete={onComplete} />}
       </div>
-    </div>
+    </main>
   );
 }

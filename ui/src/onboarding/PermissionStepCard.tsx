@@ -54,7 +54,7 @@ export function PermissionStepCard({ index, onNext }: PermissionStepCardProps) {
       <span className={`tile-52 ${granted ? 'tile-safe' : 'tile-accent'}`} aria-hidden="true">
         <Icon name={granted ? 'check' : step.glyph} size={24} />
       </span>
-      <h2 className="onboarding-title">{step.title}</h2>
+      <h1 className="onboarding-title">{step.title}</h1>
       <p className="onboarding-text">{step.why}</p>
       <div className="card-inner onboarding-value">
         <Icon name="lock" size={14} />

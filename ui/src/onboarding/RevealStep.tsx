@@ -36,14 +36,14 @@ export function RevealStep({ onComplete }: { onComplete(): void }) {
     return (
       <div className="card motion-host onboarding-card reveal-running fade-up" role="status">
         <Icon name="spark" size={26} className="spin" style={{ color: 'var(--color-accent)' }} />
-        <h2 className="onboarding-title">Running your first scan…</h2>
+        <h1 className="onboarding-title">Running your first scan…</h1>
         <p className="onboarding-text">Checking your machine hygiene and network in real time.</p>
       </div>
     );
   }
   return (
     <div className="card motion-host onboarding-card fade-up">
-      <h2 className="onboarding-title">Here's where you stand</h2>
+      <h1 className="onboarding-title">Here's where you stand</h1>
       <p className="onboarding-text">In under a minute, NORVA checked your whole setup.</p>
       <div className="reveal-tiles">
         <div className="card-inner motion-host reveal-tile">

@@ -1,5 +1,6 @@
 import type { GlyphName } from '../components/glyphs';
 import type { MachineCheckResult, PermissionKind } from '../types';
+import { PLATFORM_WORDS } from '../platformWords';
 
 export interface PermissionStep {
   kind: PermissionKind;
@@ -28,14 +29,14 @@ export const PERMISSION_STEPS: readonly PermissionStep[] = [
     why: 'The agent watches your screen the way a person would, to catch scams in real time.',
     value: 'Frames are screened on-device first. Only suspicious ones are ever analysed.',
     pane: 'Privacy_ScreenCapture',
-    restartAfterGrant: true,
+    restartAfterGrant: PLATFORM_WORDS.screenAccessNeedsRestart,
   },
   {
     kind: 'accessibility',
     glyph: 'network',
     title: 'Accessibility',
     why: 'Lets NORVA see which app is in front so it knows the context of a threat.',
-    value: "Used only to label what you're looking at — never to control your Mac.",
+    value: `Used only to label what you're looking at — never to control your ${PLATFORM_WORDS.thisComputer}.`,
     pane: 'Privacy_Accessibility',
     restartAfterGrant: false,
   },

@@ -52,12 +52,15 @@ export function QuickAskPanel() {
     if (text === '' || state.asking) return;
     const streamId = quickAskStream.next();
     dispatch({ type: 'ask', streamId });
-    void commandApi.quickAsk({ stream_id: streamId, question: text, attach_screen: attach });
+    void commandApi.quickAsk({ stream_id: streamId, question: text, attach_screen: attach }).then((outcome) => {
+      if (!outcome.ok) dispatch({ type: 'refused', streamId, error: outcome.error });
+    });
   };
 
   const showSection = state.asking || state.answer !== '' || state.tools.length > 0;
   return (
-    <div className="quickask-page">
+    <main className="quickask-page">
+      <h1 className="visually-hidden">Quick ask</h1>
       <div className="quickask-card">
         <div className="quickask-row">
           <Icon name="shield" size={20} style={{ color: 'var(--color-accent)' }} />
@@ -117,6 +120,6 @@ export function QuickAskPanel() {
           <span className="quickask-brand">NORVA quick-ask</span>
         </footer>
       </div>
-    </div>
+    </main>
   );
 }

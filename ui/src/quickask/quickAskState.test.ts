@@ -35,6 +35,12 @@ describe('quick-ask answer state', () => {
     expect(state).toEqual(asking);
   });
 
+  it('a refused question ends with its error, as a failed answer does', () => {
+    const refused = run([{ type: 'refused', streamId: 'qa1-5', error: 'invalid args' }], asking);
+    expect(refused).toEqual({ answer: '\n[error] invalid args', tools: [], asking: false, streamId: 'qa1-5' });
+    expect(run([{ type: 'refused', streamId: 'qa0-1', error: 'x' }], asking)).toEqual(asking);
+  });
+
   it('ignores every event before the first question', () => {
     expect(run([{ type: 'delta', streamId: null, delta: 'x' }])).toBe(initialQuickAsk);
   });

@@ -11,7 +11,8 @@ export type QuickAskAction =
   | { type: 'ask'; streamId: string }
   | { type: 'delta'; streamId: unknown; delta: string }
   | { type: 'done'; streamId: unknown }
-  | { type: 'tool'; streamId: unknown; tool: ChatTool };
+  | { type: 'tool'; streamId: unknown; tool: ChatTool }
+  | { type: 'refused'; streamId: string; error: string };
 
 export const initialQuickAsk: QuickAskState = { answer: '', tools: [], asking: false, streamId: null };
 
@@ -27,6 +28,9 @@ export function quickAskReducer(state: QuickAskState, action: QuickAskAction): Q
       return { ...state, answer: state.answer + action.delta };
     case 'done':
       return { ...state, asking: false };
+    case 'refused':
+      // Shown as the back end shows a failed answer ("\n[error] " and the text), and ends the question.
+      return { ...state, answer: `${state.answer}\n[error] ${action.error}`, asking: false };
     case 'tool': {
       const at = state.tools.findIndex((t) => t.tool === action.tool.tool);
       const tools = at >= 0 ? state.tools.map((t, i) => (i === at ? action.tool : t)) : [...state.tools, action.tool];

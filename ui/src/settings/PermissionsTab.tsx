@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { commandApi } from '../bridge/commandApi';
 import type { PermissionAnswer, PermissionKind } from '../types';
+import { PLATFORM_WORDS } from '../platformWords';
 
 const PERMISSION_ROWS: ReadonlyArray<{ kind: PermissionKind; label: string; hint: string; pane: string }> = [
   { kind: 'screen', label: 'Screen Recording', hint: 'Required for the agent to see and analyse your screen.', pane: 'Privacy_ScreenCapture' },
@@ -56,12 +57,14 @@ export function PermissionsTab() {
           </div>
         );
       })}
-      <p className="permission-note">
-        Screen Recording needs an app restart after granting.{' '}
-        <button type="button" className="btn-link" onClick={() => void commandApi.relaunch()}>
-          Restart now
-        </button>
-      </p>
+      {PLATFORM_WORDS.screenAccessNeedsRestart && (
+        <p className="permission-note">
+          Screen Recording needs an app restart after granting.{' '}
+          <button type="button" className="btn-link" onClick={() => void commandApi.relaunch()}>
+            Restart now
+          </button>
+        </p>
+      )}
     </div>
   );
 }

@@ -3,6 +3,7 @@ import { commandApi } from '../bridge/commandApi';
 import { Icon } from '../components/Icon';
 import { relativeTime } from '../format/format';
 import type { EgressRow } from '../types';
+import { PLATFORM_WORDS } from '../platformWords';
 
 export const RECEIPT_ROWS = 40;
 
@@ -24,7 +25,7 @@ export function PrivacyTab() {
       <div className="card-inner privacy-note">
         <Icon name="lock" size={16} style={{ color: 'var(--color-safe)' }} />
         <p>
-          Everything is screened on your Mac first. Only suspicious frames are sent for analysis — everything else never
+          Everything is screened on your {PLATFORM_WORDS.thisComputer} first. Only suspicious frames are sent for analysis — everything else never
           leaves the device. Here's exactly what left.
         </p>
       </div>

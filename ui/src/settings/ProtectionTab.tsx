@@ -2,6 +2,7 @@ import { Divider } from '../components/Divider';
 import { Field } from '../components/Field';
 import { ToggleRow } from '../components/ToggleRow';
 import type { TabProps } from './GeneralTab';
+import { PLATFORM_WORDS } from '../platformWords';
 
 export function ProtectionTab({ working, update }: TabProps) {
   return (
@@ -9,7 +10,7 @@ export function ProtectionTab({ working, update }: TabProps) {
       <div>
         <ToggleRow
           label="Redact personal info"
-          hint="Minimise PII before any frame leaves your Mac"
+          hint={`Minimise PII before any frame leaves your ${PLATFORM_WORDS.thisComputer}`}
           on={working.redact_pii}
           onToggle={() => update({ redact_pii: !working.redact_pii })}
         />

@@ -33,6 +33,20 @@ function ActivePage({ page }: { page: PageId }) {
 
 function Dashboard() {
   const activePage = useUiStore((s) => s.activePage);
+
+  // The tray navigates only while the dashboard is shown: a request that arrives on the
+  // welcome or onboarding screen is dropped, not kept to fire later. The dialog closes
+  // with the dashboard, so a sign-out does not leave it open for the next visit.
+  useEffect(() => {
+    const remove = installNavigationHook();
+    const page = pageFromFragment(window.location.hash);
+    if (page) window.__norva_navigate?.(page);
+    return () => {
+      remove();
+      useUiStore.getState().closeSettings();
+    };
+  }, []);
+
   return (
     <div className="dashboard">
       <div className="titlebar-drag" data-drag-region="window" aria-hidden="true" />
@@ -50,13 +64,6 @@ export function MainShell() {
   const { isAuthenticated } = useAuthController();
   const [trialContinued, setTrialContinued] = useState(() => readFlag(TRIAL_CONTINUED_FLAG));
   const [onboarded, setOnboarded] = useState(() => readFlag(ONBOARDED_FLAG));
-
-  useEffect(() => {
-    const remove = installNavigationHook();
-    const page = pageFromFragment(window.location.hash);
-    if (page) window.__norva_navigate?.(page);
-    return remove;
-  }, []);
 
   const gate = shellGate(isAuthenticated, trialContinued, onboarded);
   return (

@@ -6,6 +6,7 @@ import { LogoMark } from '../components/LogoMark';
 import { headlineFor, statusDotClass } from '../home/headline';
 import { useUiStore } from '../state/uiStore';
 import type { PageId } from '../types';
+import { PLATFORM_WORDS } from '../platformWords';
 
 const NAV_ITEMS: ReadonlyArray<{ id: PageId; label: string; icon: GlyphName }> = [
   { id: 'home', label: 'Home', icon: 'home' },
@@ -77,7 +78,7 @@ export function Sidebar() {
             <>
               <span className="sidebar-row-label">Quick ask</span>
               <span className="sidebar-hint mono" aria-hidden="true">
-                ⌘⇧Space
+                {PLATFORM_WORDS.quickAskShortcut}
               </span>
             </>
           )}

@@ -5,6 +5,7 @@ import { Icon } from '../components/Icon';
 import { LogoMark } from '../components/LogoMark';
 import { SERVICE_DOMAIN } from '../defaults';
 import type { AuthError } from '../types';
+import { PLATFORM_WORDS } from '../platformWords';
 
 type Phase = 'idle' | 'waiting' | 'error';
 
@@ -33,12 +34,12 @@ export function WelcomeScreen({ onContinue }: { onContinue(): void }) {
   };
 
   return (
-    <div className="first-run">
+    <main className="first-run">
       <div className="card motion-host welcome-card fade-up">
         <LogoMark size={56} radius={17} />
         <h1 className="welcome-heading">NORVA</h1>
         <p className="welcome-line">
-          Your AI cybersecurity agent for this Mac. Sign in with your {SERVICE_DOMAIN} account to turn on real-time protection.
+          Your AI cybersecurity agent for this {PLATFORM_WORDS.thisComputer}. Sign in with your {SERVICE_DOMAIN} account to turn on real-time protection.
         </p>
         {phase === 'waiting' ? (
           <div className="card-inner motion-host welcome-waiting" role="status">
@@ -70,6 +71,6 @@ export function WelcomeScreen({ onContinue }: { onContinue(): void }) {
           Continue in trial mode
         </button>
       </div>
-    </div>
+    </main>
   );
 }

@@ -26,8 +26,21 @@
   if (label === 'main') {
     // The tray's Settings item runs this hook.
     window.__norva_navigate = (page) => report('navigate', { page });
+    // The sign-in state as the page can read it, reported at each change: an event may
+    // go out before this page listens, the state stays.
+    let lastAuth = '';
+    const watchAuth = async () => {
+      const auth = await attempt(() => bridge.invoke('sentrel_get_auth'));
+      if (JSON.stringify(auth) !== lastAuth) {
+        lastAuth = JSON.stringify(auth);
+        await report('auth', auth);
+      }
+      setTimeout(watchAuth, 200);
+    };
+    watchAuth();
   }
   let deltaSeen = false;
+  let probed = false;
   bridge.listen('sentrel:chat-delta', (payload) => {
     if (deltaSeen) return;
     deltaSeen = true;
@@ -37,6 +50,15 @@
     report('event', { name: 'sentrel:auth-changed', payload }));
   bridge.listen('sentrel:auth-error', async (payload) => {
     await report('event', { name: 'sentrel:auth-error', payload });
+    if (label === 'main' && payload.reason.startsWith('Sign-in link was missing') && !probed) {
+      probed = true;
+      // The install test: whether the side program and the stand-ins were found shows in
+      // the supply-chain scan and in what the machine check's first tool printed.
+      const scan = await attempt(() => bridge.invoke('sentrel_supplychain_scan'));
+      const machine = await attempt(() => bridge.invoke('machine_check'));
+      const filevault = machine.ok ? machine.ok.checks.find((c) => c.id === 'filevault').value : machine;
+      report('side-programs', { scan, filevault });
+    }
     if (label === 'main' && payload.reason.startsWith("We couldn't verify")) {
       // The relaunch test: the flag must survive the restart in local storage.
       localStorage.setItem('e2e-relaunched', '1');

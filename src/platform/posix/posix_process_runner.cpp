@@ -1,4 +1,4 @@
-#include "util/posix_process_runner.h"
+#include "platform/posix/posix_process_runner.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace sentrel::util {
+namespace sentrel::platform {
 
 namespace {
 
@@ -69,8 +69,8 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
 
 }  // namespace
 
-Result<platform::ProcessOutput> PosixProcessRunner::run(const std::string& program,
-                                                        const std::vector<std::string>& args) {
+Result<ProcessOutput> PosixProcessRunner::run(const std::string& program,
+                                              const std::vector<std::string>& args) {
   Pipe out_pipe;
   Pipe err_pipe;
   if (!out_pipe.open()) return fail(std::strerror(errno));
@@ -87,7 +87,8 @@ Result<platform::ProcessOutput> PosixProcessRunner::run(const std::string& progr
 
   auto argv = make_argv(program, args);
   pid_t pid = 0;
-  const int spawn_error = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawn_error =
+      posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out_pipe.write_end);
   close(err_pipe.write_end);
@@ -98,7 +99,7 @@ Result<platform::ProcessOutput> PosixProcessRunner::run(const std::string& progr
     return fail(std::strerror(spawn_error));
   }
 
-  platform::ProcessOutput output;
+  ProcessOutput output;
   drain(out_pipe.read_end, err_pipe.read_end, output.out, output.err);
   out_pipe.close_all();
   err_pipe.close_all();
@@ -115,7 +116,8 @@ Status PosixProcessRunner::spawn_detached(const std::string& program,
                                           const std::vector<std::string>& args) {
   auto argv = make_argv(program, args);
   pid_t pid = 0;
-  const int spawn_error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  const int spawn_error =
+      posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
   if (spawn_error != 0) return fail(std::strerror(spawn_error));
   // Reap the child in the background so it never lingers as a zombie.
   std::thread([pid] {
@@ -126,4 +128,4 @@ Status PosixProcessRunner::spawn_detached(const std::string& program,
   return ok();
 }
 
-}  // namespace sentrel::util
+}  // namespace sentrel::platform
