@@ -368,25 +368,32 @@ def use_session(args, probe):
         round_number = 0
         while time.monotonic() < end:
             round_number += 1
-            for page in PAGES:
+            for page in PAGES if "pages" in args.session_actions else []:
                 navigate(app, page)
-                if page == "chat":
-                    # A new chat shows the empty conversation with its composer focused.
-                    click(app.window, NEW_CHAT)
-                    probe.settle(app.window, 800, 6000, changed=True)
-                    xdotool("type", "--delay", "20", f"Is this link safe? round {round_number}")
-                    key(app.window, "Return")
-                    probe.settle(app.window, 1000, 8000, changed=True)
                 time.sleep(1)
-            tray_click("Settings")
-            probe.settle(app.window, 800, 6000, changed=True)
-            key(app.window, "Escape")
-            probe.settle(app.window, 800, 6000, changed=True)
+            if "chat" in args.session_actions:
+                # A new chat shows the empty conversation with its composer focused.
+                navigate(app, "chat")
+                click(app.window, NEW_CHAT)
+                probe.settle(app.window, 800, 6000, changed=True)
+                xdotool("type", "--delay", "20", f"Is this link safe? round {round_number}")
+                key(app.window, "Return")
+                probe.settle(app.window, 1000, 8000, changed=True)
+            if "settings" in args.session_actions:
+                tray_click("Settings")
+                probe.settle(app.window, 800, 6000, changed=True)
+                key(app.window, "Escape")
+                probe.settle(app.window, 800, 6000, changed=True)
+            if not args.session_actions:
+                time.sleep(5)
             if time.monotonic() >= next_sample:
                 minute = (time.monotonic() - begin) / 60
-                samples.append((minute, *memory(app.pid)[::2]))
-                log(f"session: {minute:.1f} min, round {round_number}, PSS "
-                    f"{samples[-1][1] // 1024} MB, USS {samples[-1][2] // 1024} MB")
+                total, per_name, uss = memory(app.pid)
+                samples.append((minute, total, uss))
+                log(f"session: {minute:.1f} min, round {round_number}, PSS {total // 1024} MB, "
+                    f"USS {uss // 1024} MB ("
+                    + ", ".join(f"{n} {kb // 1024}" for n, kb in sorted(per_name.items()) if kb)
+                    + ")")
                 next_sample += 60
         minute = (time.monotonic() - begin) / 60
         samples.append((minute, *memory(app.pid)[::2]))
@@ -457,10 +464,15 @@ def main():
     parser.add_argument("--settle", type=float, default=15,
                         help="seconds before each reading (motion started by the change plays out)")
     parser.add_argument("--session-minutes", type=float, default=0)
+    parser.add_argument("--session-actions", default="pages,chat,settings",
+                        help="what each round of the session does (comma-separated): pages "
+                             "(visit each page), chat (a new chat with one message), settings "
+                             "(open and close the Settings dialog); empty: nothing")
     parser.add_argument("--skip", default="", help="comma-separated: startup, idle")
     parser.add_argument("--shots", default="", help="folder for a screenshot of every screen")
     args = parser.parse_args()
     args.bare = os.path.join(args.tools, "bare_webkit")
+    args.session_actions = set(filter(None, args.session_actions.split(",")))
     if args.shots:
         os.makedirs(args.shots, exist_ok=True)
     skip = set(filter(None, args.skip.split(",")))
