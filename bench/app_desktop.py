@@ -102,8 +102,8 @@ def cpu_ticks(pid):
 
 
 def rollup_kb(pid):
-    """PSS and USS (private clean + dirty) of one process, in kB."""
-    pss = uss = 0
+    """PSS, USS (private clean + dirty) and anonymous memory of one process, in kB."""
+    pss = uss = anon = 0
     try:
         with open(f"/proc/{pid}/smaps_rollup") as f:
             for line in f:
@@ -112,23 +112,28 @@ def rollup_kb(pid):
                     pss = int(rest.split()[0])
                 elif field in ("Private_Clean", "Private_Dirty"):
                     uss += int(rest.split()[0])
+                elif field == "Anonymous":
+                    anon += int(rest.split()[0])
     except (OSError, ValueError, IndexError):
         pass
-    return pss, uss
+    return pss, uss, anon
 
 
 def memory(root):
     """PSS in kB in total and per process name (summed when a name repeats), and the
-    total USS. PSS shares a library's pages among every process on the machine that
-    maps them, so it moves with what else runs; USS (the pages only this program
-    holds) does not."""
+    total USS and anonymous memory. PSS shares a library's pages among every process on
+    the machine that maps them, so it moves with what else runs, and so does USS (a page
+    shared with another program's process becomes this one's own when that ends); the
+    anonymous memory (heaps, JS, caches) does not, which makes it the figure to follow
+    when other programs start and end during a long session."""
     per_name = {}
-    uss_total = 0
+    uss_total = anon_total = 0
     for pid in tree(root):
-        pss, uss = rollup_kb(pid)
+        pss, uss, anon = rollup_kb(pid)
         per_name[name_of(pid)] = per_name.get(name_of(pid), 0) + pss
         uss_total += uss
-    return sum(per_name.values()), per_name, uss_total
+        anon_total += anon
+    return sum(per_name.values()), per_name, uss_total, anon_total
 
 
 def cpu_percent(root, seconds):
@@ -285,7 +290,7 @@ def startup_runs(args, probe):
             try:
                 drawn, complete, settled, _ = probe.paint(program.window, program.start)
                 time.sleep(args.settle)
-                total, _, _ = memory(program.pid)
+                total, _, _, _ = memory(program.pid)
                 rows[label].append((program.mapped_ms, drawn, complete, total))
                 log(f"start-up run {run + 1} {label}: mapped {program.mapped_ms} ms, drawn "
                     f"{drawn} ms, text {complete} ms (settled {settled} ms), PSS {total // 1024} MB")
@@ -297,7 +302,7 @@ def startup_runs(args, probe):
 def measure_screen(args, program, name, results):
     time.sleep(args.settle)
     cpu = cpu_percent(program.pid, args.cpu_seconds)
-    total, per_name, uss = memory(program.pid)
+    total, per_name, uss, _ = memory(program.pid)
     results.append((name, cpu, total, per_name, uss))
     log(f"  {name}: CPU {cpu:.2f} %, PSS {total // 1024} MB, USS {uss // 1024} MB "
         + ", ".join(f"{n} {kb // 1024}" for n, kb in sorted(per_name.items())))
@@ -361,8 +366,10 @@ def use_session(args, probe):
         probe.settle(app.window, 1500, 10000, changed=True)
         time.sleep(args.settle)
         begin = time.monotonic()
-        samples.append((0.0, *memory(app.pid)[::2]))
-        log(f"session: start PSS {samples[0][1] // 1024} MB, USS {samples[0][2] // 1024} MB")
+        total, _, uss, anon = memory(app.pid)
+        samples.append((0.0, total, uss, anon))
+        log(f"session: start PSS {total // 1024} MB, USS {uss // 1024} MB, anonymous "
+            f"{anon // 1024} MB")
         end = begin + args.session_minutes * 60
         next_sample = begin + 60
         round_number = 0
@@ -388,15 +395,16 @@ def use_session(args, probe):
                 time.sleep(5)
             if time.monotonic() >= next_sample:
                 minute = (time.monotonic() - begin) / 60
-                total, per_name, uss = memory(app.pid)
-                samples.append((minute, total, uss))
+                total, per_name, uss, anon = memory(app.pid)
+                samples.append((minute, total, uss, anon))
                 log(f"session: {minute:.1f} min, round {round_number}, PSS {total // 1024} MB, "
-                    f"USS {uss // 1024} MB ("
+                    f"USS {uss // 1024} MB, anonymous {anon // 1024} MB ("
                     + ", ".join(f"{n} {kb // 1024}" for n, kb in sorted(per_name.items()) if kb)
                     + ")")
                 next_sample += 60
         minute = (time.monotonic() - begin) / 60
-        samples.append((minute, *memory(app.pid)[::2]))
+        total, _, uss, anon = memory(app.pid)
+        samples.append((minute, total, uss, anon))
     finally:
         app.stop()
     return samples
@@ -447,11 +455,13 @@ def report(startup, screens, session):
                   f"   {processes}")
         print()
     if session:
-        first, first_uss = session[0][1], session[0][2]
-        print("Use session (PSS and USS of all processes, change from the start)")
-        for minute, total, uss in session:
+        first, first_uss, first_anon = session[0][1:]
+        print("Use session (PSS, USS and anonymous memory of all processes, change from the "
+              "start)")
+        for minute, total, uss, anon in session:
             print(f"  {minute:5.1f} min  PSS {mb(total):>8} {100.0 * (total - first) / first:+6.1f} %"
-                  f"   USS {mb(uss):>8} {100.0 * (uss - first_uss) / first_uss:+6.1f} %")
+                  f"   USS {mb(uss):>8} {100.0 * (uss - first_uss) / first_uss:+6.1f} %"
+                  f"   anonymous {mb(anon):>8} {100.0 * (anon - first_anon) / first_anon:+6.1f} %")
         print()
 
 
