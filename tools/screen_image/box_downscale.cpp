@@ -71,7 +71,8 @@ Pixels box_downscale(const Pixels& source, Size target) {
         for (std::size_t k = 0; k < column.weights.size(); ++k) {
           value += column.weights[k] * row_sum[(column.first + k) * channels + c];
         }
-        *out++ = static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+        // The weights sum to 1, so the value lies within 0 to 255 but for rounding.
+        *out++ = static_cast<std::uint8_t>(std::min(value + 0.5F, 255.0F));
       }
     }
   }

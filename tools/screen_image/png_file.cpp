@@ -34,10 +34,11 @@ bool encode(png_structp png, png_infop info, std::FILE* stream, const Pixels& pi
   png_set_IHDR(png, info, pixels.width, pixels.height, 8,
                pixels.channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  // Screens are mostly flat areas and text: the fastest zlib level with the cheap "sub"
-  // filter keeps a full screen small at a fraction of the default level's time.
+  // Screens are mostly flat areas and text: the fastest zlib level with the "up" filter
+  // keeps a full screen nearly as small as the default settings at a third of their
+  // time, and undoing "up" (unlike "sub") runs many bytes at a time when sips reads it.
   png_set_compression_level(png, Z_BEST_SPEED);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   png_write_info(png, info);
   png_write_image(png, rows);
   png_write_end(png, nullptr);
