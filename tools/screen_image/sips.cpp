@@ -18,9 +18,10 @@
 #include <string_view>
 
 #include "box_downscale.h"
-#include "child_program.h"
 #include "decimal.h"
+#include "platform/posix/posix_process_runner.h"
 #include "png_file.h"
+#include "program_search.h"
 #include "sibling_file.h"
 
 namespace {
@@ -114,17 +115,16 @@ Status scale_png(const Request& request, SiblingFile& file) {
 
 Status scale_with_image_magick(const Request& request, const std::string& convert,
                                SiblingFile& file) {
-  const auto identify = find_program("identify");
-  const auto identified =
-      identify ? run_child(*identify, {"-format", "%m\n", request.in}) : std::nullopt;
+  sentrel::platform::PosixProcessRunner processes;
+  const auto identified = processes.run("identify", {"-format", "%m\n", request.in});
   const std::string format =
       identified ? identified->out.substr(0, identified->out.find('\n')) : std::string();
   if (format.empty()) return sentrel::fail("cannot read image: " + request.in);
   // "[0]": the first frame only; ">": only shrink, never enlarge.
-  const auto converted = run_child(
+  const auto converted = processes.run(
       convert, {request.in + "[0]", "-resize", request.max_text + "x" + request.max_text + ">",
                 format + ":" + file.path()});
-  if (!converted || converted->exit_code != 0) {
+  if (!converted || !converted->succeeded()) {
     std::string errors = converted ? converted->err : "cannot start " + convert;
     while (!errors.empty() && errors.back() == '\n') errors.pop_back();
     return sentrel::fail("cannot scale " + request.in + ": " + errors);
