@@ -97,7 +97,7 @@ class ScreencaptureOnDisplay : public ::testing::Test {
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, "");
     auto pixels = screen_image::read_png(args.back());
-    EXPECT_TRUE(pixels) << pixels.error().reason;
+    EXPECT_TRUE(pixels) << pixels.error();
     return pixels ? *pixels : screen_image::Pixels{};
   }
 
@@ -176,7 +176,7 @@ TEST(ScreencaptureWithoutDisplay, FailsWithTheCauseAndLeavesTheFileAlone) {
     const auto run = run_stand_in("screencapture", {"-x", "-C", "-t", "png", frame.string()});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(run.err.starts_with("could not create image from display\n")) << run.err;
-    EXPECT_NE(run.err.find("display"), run.err.rfind("display")) << run.err;  // a cause follows
+    EXPECT_GT(run.err.size(), std::string("could not create image from display\n").size());
     EXPECT_EQ(read_file(frame), "previous frame");
   }
   std::size_t files = 0;

@@ -39,7 +39,7 @@ void save(const std::filesystem::path& path, const Pixels& pixels) {
 
 Pixels load(const std::filesystem::path& path) {
   auto pixels = screen_image::read_png(path.string());
-  EXPECT_TRUE(pixels) << path << ": " << pixels.error().reason;
+  EXPECT_TRUE(pixels) << path << ": " << pixels.error();
   return pixels ? *pixels : Pixels{};
 }
 
@@ -162,31 +162,27 @@ TEST_F(SipsOnPng, SmallPicturesAreKeptAndFoldersReceiveTheFile) {
   EXPECT_EQ(names_in(file("")), (std::vector<std::string>{"icon.png"}));
 }
 
-// Broken inputs fail with a reason, and neither the output nor a temporary file is left.
+// A picture that cannot be decoded, whole, cannot be read; neither the output nor a
+// temporary file is left.
 TEST_F(SipsOnPng, BrokenInputsFailWithoutLeavingFiles) {
   const auto whole = file("whole.png");
   save(whole, solid(1920, 1080, {1, 2, 3}));
   const std::string bytes = read_file(whole);
-  struct Case {
-    std::string name;
-    std::string content;
-    std::string error;
-  };
-  const std::vector<Case> cases = {
-      {"truncated.png", bytes.substr(0, bytes.size() / 2), "Error: cannot scale "},
-      {"broken_header.png", bytes.substr(0, 20), "Error: cannot read image: "},
-      {"empty.png", "", "Error: cannot read image: "},
-  };
   std::filesystem::remove(whole);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"truncated.png", bytes.substr(0, bytes.size() / 2)},
+      {"broken_header.png", bytes.substr(0, 20)},
+      {"empty.png", ""},  // not a PNG: ImageMagick's identify judges it
+  };
   const auto out = file("out.png");
-  for (const auto& c : cases) {
-    const auto in = file(c.name);
-    write_file(in, c.content);
+  for (const auto& [name, content] : cases) {
+    const auto in = file(name);
+    write_file(in, content);
     const auto run = run_stand_in("sips", {"-Z", "1024", in.string(), "--out", out.string()});
-    EXPECT_EQ(run.exit_code, 1) << c.name;
-    EXPECT_EQ(run.out, "") << c.name;
-    EXPECT_TRUE(run.err.starts_with(c.error + in.string())) << c.name << ": " << run.err;
-    EXPECT_EQ(names_in(file("")), (std::vector<std::string>{c.name})) << c.name;
+    EXPECT_EQ(run.exit_code, 1) << name;
+    EXPECT_EQ(run.out, "") << name;
+    EXPECT_EQ(run.err, "Error: cannot read image: " + in.string() + "\n") << name;
+    EXPECT_EQ(names_in(file("")), (std::vector<std::string>{name})) << name;
     std::filesystem::remove(in);
   }
   const auto missing = run_stand_in("sips", {"-Z", "1024", file("none.png").string()});

@@ -56,13 +56,13 @@ bool has_png_signature(const std::string& path) {
   return whole && png_sig_cmp(signature.data(), 0, signature.size()) == 0;
 }
 
-tl::expected<Pixels, PngReadError> read_png(const std::string& path) {
+Result<Pixels> read_png(const std::string& path) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-    PngReadError error{false, image.message};
+    std::string why = image.message;
     png_image_free(&image);
-    return tl::unexpected(std::move(error));
+    return fail(std::move(why));
   }
   Pixels pixels;
   const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
@@ -72,9 +72,9 @@ tl::expected<Pixels, PngReadError> read_png(const std::string& path) {
   pixels.channels = alpha ? 4 : 3;
   pixels.bytes.resize(PNG_IMAGE_SIZE(image));
   if (png_image_finish_read(&image, nullptr, pixels.bytes.data(), 0, nullptr) == 0) {
-    PngReadError error{true, image.message};
+    std::string why = image.message;
     png_image_free(&image);
-    return tl::unexpected(std::move(error));
+    return fail(std::move(why));
   }
   return pixels;
 }

@@ -102,11 +102,10 @@ Status copy_bytes(const std::string& from, std::FILE* to) {
 
 // A PNG within the size is copied as it is; a larger one is averaged down.
 Status scale_png(const Request& request, SiblingFile& file) {
+  // As ImageMagick's identify judged it before: a picture that cannot be decoded, even
+  // in part, cannot be read.
   const auto pixels = read_png(request.in);
-  if (!pixels && !pixels.error().header_read) {
-    return sentrel::fail("cannot read image: " + request.in);
-  }
-  if (!pixels) return sentrel::fail("cannot scale " + request.in + ": " + pixels.error().reason);
+  if (!pixels) return sentrel::fail("cannot read image: " + request.in);
   const Size size{pixels->width, pixels->height};
   const Size fitted = fitted_size(size, request.max);
   if (fitted == size) return copy_bytes(request.in, file.stream());
