@@ -115,7 +115,7 @@ void keep_database_private(const std::filesystem::path& dir, const std::filesyst
   }
 }
 
-Status set_up_schema(sql::Connection& db) {
+Status set_up_tables(sql::Connection& db) {
   if (auto s = with_label("create alerts: ", sql::execute(db, kCreateAlerts)); !s) return s;
   if (auto s = ensure_column(db.get(), "alerts", "thumb", "TEXT"); !s) return s;
   if (auto s = with_label("create v2 tables: ", sql::execute_batch(db.get(), kCreateV2Tables));
@@ -135,6 +135,21 @@ Status set_up_schema(sql::Connection& db) {
     return s;
   }
   return adopt_sessionless_messages(db);
+}
+
+// One transaction for the whole set-up: a new database then costs one journal sync
+// instead of one per statement (about a tenth of a second before the first window on a
+// first start), and an opening that changes nothing writes nothing.
+Status set_up_schema(sql::Connection& db) {
+  if (auto begun = with_label("begin schema: ", sql::execute(db.get(), "BEGIN")); !begun) {
+    return begun;
+  }
+  const Status tables = set_up_tables(db);
+  if (!tables) {
+    (void)sql::execute(db.get(), "ROLLBACK");
+    return tables;
+  }
+  return with_label("commit schema: ", sql::execute(db.get(), "COMMIT"));
 }
 
 }  // namespace

@@ -687,7 +687,9 @@ def scenario_icons():
 
 def stand_in_names():
     source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "macos-stand-ins")
-    return sorted(os.listdir(source))
+    # pbpaste (tools/pbpaste), screencapture and sips (tools/screen_image) are compiled
+    # programs, the others are scripts
+    return sorted(os.listdir(source) + ["pbpaste", "screencapture", "sips"])
 
 
 def scenario_installed():

@@ -1,5 +1,8 @@
-// The stand-ins that reach the desktop (screen, clipboard, speech, windows, opening
-// links), run against fake X11, ImageMagick, xclip and espeak-ng programs.
+// The stand-ins that reach the desktop (screen, speech, windows, opening links), run
+// against fake X11, ImageMagick and espeak-ng programs. The compiled pbpaste reads the
+// X selection itself: pbpaste_display_test.cpp runs it against a real display. The
+// compiled screencapture and sips handle PNG themselves (capture_display_test.cpp,
+// sips_png_test.cpp) and leave the other formats to ImageMagick, as tested here.
 
 #include <gtest/gtest.h>
 
@@ -18,22 +21,22 @@ using Args = std::vector<std::string>;
 // An import that writes a small picture to the file named by its last argument.
 constexpr const char* kImportWrites = "for a; do last=$a; done; printf 'PNGDATA' > \"${last#*:}\"";
 
-TEST(Screencapture, FullScreenAndRegionCommandLines) {
+TEST(Screencapture, OtherFormatsThanPngGoToImport) {
   StandInSystem system;
-  const auto frame = system.host("/frame.png");
+  const auto frame = system.host("/frame.jpg");
   system.tools().add("import", kImportWrites);
 
-  const auto full = run_stand_in("screencapture", {"-x", "-C", "-t", "png", frame.string()});
+  const auto full = run_stand_in("screencapture", {"-x", "-C", "-t", "jpg", frame.string()});
   ASSERT_EQ(full.exit_code, 0) << full.err;
   EXPECT_EQ(read_file(frame), "PNGDATA");
   auto calls = system.tools().calls("import");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(Args(calls[0].begin(), calls[0].end() - 1), (Args{"-silent", "-window", "root"}));
-  EXPECT_TRUE(calls[0].back().starts_with("png:" + frame.parent_path().string() + "/"));
+  EXPECT_TRUE(calls[0].back().starts_with("jpeg:" + frame.parent_path().string() + "/"));
 
-  const auto probe = system.host("/probe.png");
+  const auto probe = system.host("/probe.tiff");
   const auto region =
-      run_stand_in("screencapture", {"-x", "-R", "0,0,2,2", "-t", "png", probe.string()});
+      run_stand_in("screencapture", {"-x", "-R", "0,0,2,2", "-t", "tiff", probe.string()});
   ASSERT_EQ(region.exit_code, 0) << region.err;
   EXPECT_EQ(read_file(probe), "PNGDATA");
   calls = system.tools().calls("import");
@@ -46,14 +49,14 @@ TEST(Screencapture, FullScreenAndRegionCommandLines) {
             2);
 }
 
-TEST(Screencapture, UncapturableDisplayFailsWithoutTouchingTheFile) {
+TEST(Screencapture, ImportFailingLeavesTheFileUntouched) {
   StandInSystem system;
-  const auto frame = system.host("/frame.png");
+  const auto frame = system.host("/frame.gif");
   write_file(frame, "previous frame");
   system.tools().add("import",
                      "echo \"import-im6.q16: unable to open X server \\`' @ error/import.c\" >&2; "
                      "exit 1");
-  const auto run = run_stand_in("screencapture", {"-x", "-C", "-t", "png", frame.string()});
+  const auto run = run_stand_in("screencapture", {"-x", "-C", "-t", "gif", frame.string()});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(run.err.starts_with("could not create image from display\n")) << run.err;
   EXPECT_NE(run.err.find("unable to open X server"), std::string::npos);
@@ -67,15 +70,16 @@ TEST(Screencapture, UncapturableDisplayFailsWithoutTouchingTheFile) {
 TEST(Screencapture, ImportWritingNothingFails) {
   StandInSystem system;
   system.tools().add("import", "exit 0");
-  const auto frame = system.host("/frame.png");
-  const auto run = run_stand_in("screencapture", {"-x", "-C", "-t", "png", frame.string()});
+  const auto frame = system.host("/frame.bmp");
+  const auto run = run_stand_in("screencapture", {"-x", "-C", "-t", "bmp", frame.string()});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_FALSE(std::filesystem::exists(frame));
 }
 
 // ---- sips ---------------------------------------------------------------------------
 
-TEST(Sips, ShrinksToTheLongestSideKeepingTheFormat) {
+// A file that is not a PNG goes to ImageMagick (sips_png_test.cpp covers PNG).
+TEST(Sips, OtherFormatsShrinkThroughImageMagick) {
   StandInSystem system;
   const auto in = system.host("/frame.png");
   const auto out = system.host("/frame_small.png");
@@ -93,7 +97,7 @@ TEST(Sips, ShrinksToTheLongestSideKeepingTheFormat) {
   EXPECT_TRUE(calls[0].back().starts_with("PNG:"));
 }
 
-TEST(Sips, MissingInputOrFailedScalingExitsOne) {
+TEST(Sips, MissingInputOrFailedImageMagickScalingExitsOne) {
   StandInSystem system;
   system.tools().add("identify", "echo PNG");
   system.tools().add("convert", "echo 'convert: corrupt image' >&2; exit 1");
@@ -158,32 +162,6 @@ TEST_F(Osascript, OtherScriptsAreRefusedWithoutTouchingTheDisplay) {
   EXPECT_EQ(run.out, "");
   EXPECT_FALSE(run.err.empty());
   EXPECT_TRUE(system.tools().calls("xdotool").empty());
-}
-
-// ---- pbpaste ------------------------------------------------------------------------
-
-TEST(Pbpaste, ClipboardTextPassesUnchanged) {
-  StandInSystem system;
-  const std::string text = "see https://paypa1.com/login \xff\n\n";
-  system.write("/clip", text);
-  system.tools().add("xclip", "cat '" + system.host("/clip").string() + "'");
-  const auto run = run_stand_in("pbpaste", {});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, text);
-  EXPECT_EQ(system.tools().calls("xclip"), (std::vector<Args>{{"-selection", "clipboard", "-o"}}));
-}
-
-TEST(Pbpaste, EmptyClipboardIsEmptyTextButNoDisplayIsAnError) {
-  StandInSystem system;
-  system.tools().add("xclip", "echo 'Error: target STRING not available' >&2; exit 1");
-  const auto empty = run_stand_in("pbpaste", {});
-  EXPECT_EQ(empty.exit_code, 0);
-  EXPECT_EQ(empty.out, "");
-
-  system.tools().add("xclip", "echo \"Error: Can't open display: (null)\" >&2; exit 1");
-  const auto no_display = run_stand_in("pbpaste", {});
-  EXPECT_EQ(no_display.exit_code, 1);
-  EXPECT_NE(no_display.err.find("open display"), std::string::npos);
 }
 
 // ---- say ----------------------------------------------------------------------------

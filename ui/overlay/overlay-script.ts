@@ -35,6 +35,17 @@
     }
     byId('meta').textContent = metaLine(verdict);
     byId('dismiss').focus();
+    replayAlarm();
+  }
+
+  // The disc's beats have run out since the last danger: each new one plays them again
+  // (taking the animation away for one style pass starts it afresh).
+  function replayAlarm(): void {
+    const disc = document.querySelector<HTMLElement>('.disc');
+    if (!disc) return;
+    disc.style.animation = 'none';
+    void disc.offsetWidth;
+    disc.style.animation = '';
   }
 
   // Hide through the back end; if that fails, hide our own window directly.

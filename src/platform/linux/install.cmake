@@ -23,6 +23,7 @@ sentrel_install_app(norva_sentrel)
 install(TARGETS quillfen RUNTIME DESTINATION ${SENTREL_SIDE_INSTALL_DIR})
 file(GLOB stand_ins ${PROJECT_SOURCE_DIR}/tools/macos-stand-ins/*)
 install(PROGRAMS ${stand_ins} DESTINATION ${SENTREL_SIDE_INSTALL_DIR}/macos-tools)
+install(TARGETS pbpaste screencapture sips RUNTIME DESTINATION ${SENTREL_SIDE_INSTALL_DIR}/macos-tools)
 install(DIRECTORY ${SENTREL_ICON_THEME_DIR} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
 # The desktop entry names the program by its installed path, which is known only when

@@ -227,6 +227,12 @@ PageHost::PageHost(Options options, MessageHandler on_message, DestroyedHandler 
   register_asset_scheme(context_, options_.scheme, options_.assets, options_.policy);
 
   WebKitSettings* settings = webkit_settings_new();
+  // The pages are still most of the time and paint small changes. Composited rendering
+  // keeps GL surfaces per layer and recomposites (and re-blurs) the whole page for every
+  // change; under software GL that cost whole cores and nearly doubled the memory, and
+  // it delayed the first paint. Painting into the views directly does neither.
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   settings_ = settings;

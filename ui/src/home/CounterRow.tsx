@@ -12,7 +12,7 @@ export function CounterRow({ frames, threats, startedAt }: CounterRowProps) {
   useRedrawEvery(30_000);
   const now = Date.now();
   return (
-    <div className="counter-row">
+    <div className="counter-row motion-host">
       <div className="counter">
         <div className="counter-value mono tone-accent">
           <CountUp value={frames} />

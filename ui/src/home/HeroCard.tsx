@@ -27,7 +27,7 @@ export function HeroCard({ active, mode, headline, grade, controls }: HeroCardPr
   const tint = headline.tone === 'safe' && active ? 'teal' : headline.tone === 'danger' ? 'red' : 'blue';
 
   return (
-    <section className={`card hero-card hero-tint-${tint}`}>
+    <section className={`card motion-host hero-card hero-tint-${tint}`}>
       <ProtectionSwitch active={active} tone={headline.tone} busy={busy} onToggle={toggle} />
       <div className="hero-main">
         <h1 className="hero-headline">{headline.headline}</h1>

@@ -39,11 +39,13 @@ export function HomeView() {
       <HeroCard active={active} mode={shownMode} headline={headline} grade={grade} controls={controls} />
       <CounterRow frames={status.frames_captured} threats={threatCount} startedAt={status.started_at} />
       <div className="home-columns">
-        <Card className="trail-card">
+        <Card className="trail-card motion-host">
           <div className="card-heading-row">
             <h2 className="card-heading">Trail of thought</h2>
             {active ? (
               <span className="live-indicator mono">
+                {/* Its halo pulses a few times when protection comes on; each new thought has
+                    its own motion in the trail. */}
                 <span className="live-dot" aria-hidden="true" /> live
               </span>
             ) : (

@@ -9,7 +9,11 @@ export interface ProtectionSwitchProps {
   onToggle(): void;
 }
 
-/** The big round switch on the Home page. */
+/**
+ * The big round switch on the Home page. Its motion (the idle glow's breathing, the
+ * active arc's turns and the shield's breathing) plays a few cycles whenever the switch
+ * turns on or off or its tone changes: the keyed parts start afresh then.
+ */
 export function ProtectionSwitch({ active, tone, busy, onToggle }: ProtectionSwitchProps) {
   const { color, glow } = TONE_STYLE[tone];
   return (
@@ -21,11 +25,11 @@ export function ProtectionSwitch({ active, tone, busy, onToggle }: ProtectionSwi
       onClick={onToggle}
       style={{ '--tone-color': color, '--tone-glow': glow } as CSSProperties}
     >
-      <span className="protection-switch-glow" aria-hidden="true" />
-      {active && <span className="protection-switch-arc" aria-hidden="true" />}
+      <span key={active ? 'glow-active' : 'glow-idle'} className="protection-switch-glow" aria-hidden="true" />
+      {active && <span key={tone} className="protection-switch-arc" aria-hidden="true" />}
       <span className="protection-switch-disc" aria-hidden="true">
         {active ? (
-          <Icon name="shield" size={38} stroke={1.7} className="protection-switch-shield" />
+          <Icon key={tone} name="shield" size={38} stroke={1.7} className="protection-switch-shield" />
         ) : (
           <Icon name="play" size={34} stroke={1.7} />
         )}

@@ -13,7 +13,7 @@ export function OnboardingFlow({ onComplete }: { onComplete(): void }) {
     <main className="first-run">
       <div className="onboarding-column">
         {step.step === 'welcome' && (
-          <div className="card onboarding-card fade-up onboarding-welcome">
+          <div className="card motion-host onboarding-card fade-up onboarding-welcome">
             <LogoMark size={66} radius={20} />
             <h1 className="onboarding-title">Meet your agent</h1>
             <p className="onboarding-text">

@@ -45,7 +45,7 @@ export function PermissionStepCard({ index, onNext }: PermissionStepCardProps) {
   };
 
   return (
-    <div className="card onboarding-card fade-up">
+    <div className="card motion-host onboarding-card fade-up">
       <div className="progress" aria-label={`Step ${index + 1} of ${PERMISSION_STEPS.length}`} role="img">
         {PERMISSION_STEPS.map((s, i) => (
           <span key={s.kind} className={`progress-segment${i <= index ? ' is-done' : ''}`} />

@@ -34,7 +34,7 @@ export function RevealStep({ onComplete }: { onComplete(): void }) {
 
   if (!results) {
     return (
-      <div className="card onboarding-card reveal-running fade-up" role="status">
+      <div className="card motion-host onboarding-card reveal-running fade-up" role="status">
         <Icon name="spark" size={26} className="spin" style={{ color: 'var(--color-accent)' }} />
         <h1 className="onboarding-title">Running your first scan…</h1>
         <p className="onboarding-text">Checking your machine hygiene and network in real time.</p>
@@ -42,24 +42,24 @@ export function RevealStep({ onComplete }: { onComplete(): void }) {
     );
   }
   return (
-    <div className="card onboarding-card fade-up">
+    <div className="card motion-host onboarding-card fade-up">
       <h1 className="onboarding-title">Here's where you stand</h1>
       <p className="onboarding-text">In under a minute, NORVA checked your whole setup.</p>
       <div className="reveal-tiles">
-        <div className="card-inner reveal-tile">
+        <div className="card-inner motion-host reveal-tile">
           <div className="reveal-value mono tone-accent">
             <CountUp value={results.score} />
             /100
           </div>
           <div className="reveal-label">hygiene score</div>
         </div>
-        <div className="card-inner reveal-tile">
+        <div className="card-inner motion-host reveal-tile">
           <div className={`reveal-value mono ${results.toFix > 0 ? 'tone-suspicious' : 'tone-safe'}`}>
             <CountUp value={results.toFix} />
           </div>
           <div className="reveal-label">things to fix</div>
         </div>
-        <div className="card-inner reveal-tile">
+        <div className="card-inner motion-host reveal-tile">
           <div className="reveal-value mono tone-neutral">
             <CountUp value={results.devices} />
           </div>

@@ -35,14 +35,14 @@ export function WelcomeScreen({ onContinue }: { onContinue(): void }) {
 
   return (
     <main className="first-run">
-      <div className="card welcome-card fade-up">
+      <div className="card motion-host welcome-card fade-up">
         <LogoMark size={56} radius={17} />
         <h1 className="welcome-heading">NORVA</h1>
         <p className="welcome-line">
           Your AI cybersecurity agent for this {PLATFORM_WORDS.thisComputer}. Sign in with your {SERVICE_DOMAIN} account to turn on real-time protection.
         </p>
         {phase === 'waiting' ? (
-          <div className="card-inner welcome-waiting" role="status">
+          <div className="card-inner motion-host welcome-waiting" role="status">
             <Icon name="spark" size={18} className="spin" style={{ color: 'var(--color-accent)' }} />
             <div className="welcome-waiting-title">Waiting for your browser…</div>
             <p className="welcome-waiting-line">Finish signing in on {SERVICE_DOMAIN}. We'll connect automatically.</p>
