@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_home.h"
 #include "store/app_store.h"
 #include "store/records.h"
 #include "util/crypto.h"
@@ -54,30 +55,7 @@ Verdict typical_verdict() {
 
 const std::string kPrevHash = "9b74c9897bac770ffc029102a200c5de1f2a9c1e8b4d4e6fa1b2c3d4e5f60718";
 
-// A private HOME and data directory for the life of the benchmark, removed afterwards.
-class ScratchHome {
- public:
-  ScratchHome() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "sentrel-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    setenv("HOME", root_.c_str(), 1);
-    setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-  }
-  [[nodiscard]] std::filesystem::path database() const {
-    return root_ / "data" / "io.norva.sentrel" / "sentrel.sqlite3";
-  }
-  ~ScratchHome() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  ScratchHome(const ScratchHome&) = delete;
-  ScratchHome& operator=(const ScratchHome&) = delete;
-
- private:
-  std::filesystem::path root_;
-};
+using sentrel::bench::ScratchHome;
 
 // A second connection to the store's file, opened the way the store opens its own.
 class RawConnection {

@@ -1,44 +1,18 @@
 // Opening the store at start-up, before the first window: a first start creates the
 // database and every table, a later start only checks them.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
+#include "scratch_home.h"
 #include "store/app_store.h"
 
 namespace {
 
 using sentrel::store::AppStore;
 
-// A private HOME and data directory for the life of the benchmark, removed afterwards.
-class ScratchHome {
- public:
-  ScratchHome() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "sentrel-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    setenv("HOME", root_.c_str(), 1);
-    setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-  }
-  ~ScratchHome() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  ScratchHome(const ScratchHome&) = delete;
-  ScratchHome& operator=(const ScratchHome&) = delete;
-
-  void remove_data() const {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_ / "data", ignored);
-  }
-
- private:
-  std::filesystem::path root_;
-};
+using sentrel::bench::ScratchHome;
 
 void BM_OpenNewStore(benchmark::State& state) {
   ScratchHome home;
