@@ -107,6 +107,9 @@ bool nests_deeper_than(std::string_view text, std::size_t max_depth) {
 }
 
 std::optional<std::string_view> member_text(std::string_view object_text, std::string_view key) {
+  // The JSON parser reads past a leading UTF-8 byte-order mark; the text view must agree
+  // with the value it parsed.
+  if (object_text.starts_with("\xEF\xBB\xBF")) object_text.remove_prefix(3);
   std::size_t at = skip_space(object_text, 0);
   if (at >= object_text.size() || object_text[at] != '{') return std::nullopt;
   std::optional<std::string_view> found;

@@ -38,6 +38,8 @@ TEST(JsonText, MemberTextIsTheValueAsWritten) {
       {R"({"nested":{"args":1}})", "args", std::nullopt},
       {R"(["args",1])", "args", std::nullopt},
       {R"({})", "args", std::nullopt},
+      // The parser reads past a leading byte-order mark, so the text view does as well.
+      {"\xEF\xBB\xBF{\"args\":[1]}", "args", "[1]"},
   };
   for (const auto& c : cases) {
     const auto text = member_text(c.object, c.key);
