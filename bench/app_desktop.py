@@ -315,23 +315,22 @@ def navigate(program, page):
     program.probe.settle(program.window, 800, 6000, changed=True)
 
 
+def idle_first_screen(args, probe, command, title, name, results):
+    """Starts a program, reads its first screen once it is still, and stops it."""
+    program = Program(command, title, probe)
+    try:
+        probe.settle(program.window, 2000, 30000)
+        measure_screen(args, program, name, results)
+    finally:
+        program.stop()
+
+
 def idle_screens(args, probe):
     results = []
     log("idle: bare WebKitGTK program")
-    bare = Program([args.bare], BARE_TITLE, probe)
-    try:
-        probe.settle(bare.window, 2000, 30000)
-        measure_screen(args, bare, "bare", results)
-    finally:
-        bare.stop()
-
+    idle_first_screen(args, probe, [args.bare], BARE_TITLE, "bare", results)
     log("idle: welcome screen (first start)")
-    app = Program([args.app], APP_TITLE, probe)
-    try:
-        probe.settle(app.window, 2000, 30000)
-        measure_screen(args, app, "welcome", results)
-    finally:
-        app.stop()
+    idle_first_screen(args, probe, [args.app], APP_TITLE, "welcome", results)
 
     log("idle: dashboard")
     app = Program([args.app], APP_TITLE, probe, seed=seed_dashboard(args.tools))
