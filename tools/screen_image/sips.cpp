@@ -18,11 +18,11 @@
 #include <string_view>
 
 #include "box_downscale.h"
-#include "decimal.h"
 #include "platform/posix/posix_process_runner.h"
 #include "png_file.h"
 #include "program_search.h"
 #include "sibling_file.h"
+#include "util/decimal.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ std::optional<Request> parse(int argc, char** argv) {
     }
   }
   if (!max || max->empty() || !in || in->empty() || (*max)[0] == '0') return std::nullopt;
-  const auto value = parse_decimal(*max);
+  const auto value = sentrel::util::parse_decimal(*max);
   if (!value) return std::nullopt;
   request.max_text = *max;
   request.max = *value;
