@@ -169,6 +169,26 @@ class App:
         return self.report(label, "event", lambda data: data["name"] == name, timeout)["payload"]
 
 
+def web_process_environment(app):
+    """The environment the application's web process was started with."""
+    def find():
+        for entry in os.listdir("/proc"):
+            try:
+                with open(f"/proc/{entry}/stat") as stat:
+                    fields = stat.read().rsplit(")", 1)[1].split()
+                with open(f"/proc/{entry}/comm") as comm:
+                    name = comm.read().strip()
+            except (OSError, IndexError):
+                continue
+            if int(fields[1]) == app.process.pid and name.startswith("WebKitWebProces"):
+                with open(f"/proc/{entry}/environ", "rb") as environ:
+                    pairs = environ.read().split(b"\0")
+                return dict(pair.decode(errors="replace").partition("=")[::2] for pair in pairs
+                            if pair)
+        return None
+    return wait_for("the application's web process", find, timeout=30)
+
+
 # ---------------------------------------------------------------------------------------
 # X11 windows of the application, found by their role (the window label).
 
@@ -261,6 +281,10 @@ def scenario_windows():
         check((info["width"], info["height"]) == (1400, 900), f"main size {info}")
         check(info["min"] and info["min"].groups() == ("1000", "700"), "main minimum size")
         check(not info["above"] and not info["skip_taskbar"], "main is an ordinary window")
+        # The web process paints in software into large short-lived buffers; it must start
+        # with a fixed mmap threshold so that their memory goes back when they are freed.
+        tunables = web_process_environment(app).get("GLIBC_TUNABLES", "")
+        check("glibc.malloc.mmap_threshold=" in tunables, f"web process tunables {tunables!r}")
         # overlay and quickask exist but stay hidden until the back end shows them
         app.report("overlay", "inline")
         app.report("quickask", "checks")

@@ -12,6 +12,7 @@
 #include "platform/linux/embedded_assets.h"
 #include "platform/linux/process_paths.h"
 #include "platform/linux/ui_thread.h"
+#include "platform/linux/web_process_memory.h"
 #include "platform/platform_constants.h"
 #include "util/json_writer.h"
 
@@ -34,6 +35,7 @@ GtkShell::GtkShell(std::unique_ptr<platform::Keychain> keychain)
     : keychain_(std::move(keychain)), notifier_("NORVA Cybersecurity Agent") {
   // The environment must be final before the first worker thread exists.
   put_stand_in_tools_on_path();
+  fix_web_process_mmap_threshold();
   launch_arguments_ = launch_arguments();
   // Tasks do not wait for timers, tools or requests (sleeps are timers, blocking work
   // hands its result back), so a few task threads serve every command; the blocking pool
