@@ -282,7 +282,9 @@ def scenario_windows():
         check(info["min"] and info["min"].groups() == ("1000", "700"), "main minimum size")
         check(not info["above"] and not info["skip_taskbar"], "main is an ordinary window")
         # The web process paints in software into large short-lived buffers; it must start
-        # with a fixed mmap threshold so that their memory goes back when they are freed.
+        # with fixed malloc thresholds so that their memory goes back when they are freed.
+        # (glibc cuts the variable after its first entry while reading it, in place, so
+        # /proc shows only that one.)
         tunables = web_process_environment(app).get("GLIBC_TUNABLES", "")
         check("glibc.malloc.mmap_threshold=" in tunables, f"web process tunables {tunables!r}")
         # overlay and quickask exist but stay hidden until the back end shows them

@@ -35,7 +35,7 @@ GtkShell::GtkShell(std::unique_ptr<platform::Keychain> keychain)
     : keychain_(std::move(keychain)), notifier_("NORVA Cybersecurity Agent") {
   // The environment must be final before the first worker thread exists.
   put_stand_in_tools_on_path();
-  fix_web_process_mmap_threshold();
+  set_web_process_malloc_tunables();
   launch_arguments_ = launch_arguments();
   // Tasks do not wait for timers, tools or requests (sleeps are timers, blocking work
   // hands its result back), so a few task threads serve every command; the blocking pool

@@ -7,30 +7,42 @@ namespace sentrel::desktop {
 // The web process paints in software: a full repaint, a blurred shadow or a filter draws
 // into a raster buffer of up to the view's size (about 5 MB at 1400 x 900) taken from the
 // C allocator and freed right after. glibc serves the first such buffer from its own
-// mapping, and on freeing it raises its mmap threshold to that size; from then on the
-// buffers come from the heap, and what they leave behind stays with the process. Every
-// dialog opened and page visited then grew the web process by megabytes. With a fixed
-// threshold each large buffer keeps its own mapping and goes back to the system when freed.
+// mapping and, on freeing it, raises its mmap threshold to that size (and the heap's trim
+// threshold to twice that); from then on the buffers come from the heap, and the holes
+// they leave stay with the process: every dialog opened and page visited grew the web
+// process by megabytes. A fixed threshold keeps each buffer of 1 MB or more in its own
+// mapping, returned when freed. Fixing it also stops the trim threshold from moving, so
+// it is set as well: at glibc's 128 KB the heap's top went back to the system and was
+// faulted in again on every repaint (four times the page faults on Home).
 
-std::string with_fixed_mmap_threshold(std::string_view tunables) {
-  constexpr std::string_view kName = "glibc.malloc.mmap_threshold=";
-  std::string_view rest = tunables;
-  while (!rest.empty()) {
-    const auto end = rest.find(':');
-    if (rest.substr(0, end).rfind(kName, 0) == 0) return std::string(tunables);
+namespace {
+
+bool names_setting(std::string_view tunables, std::string_view setting) {
+  const std::string_view name = setting.substr(0, setting.find('=') + 1);
+  while (!tunables.empty()) {
+    const auto end = tunables.find(':');
+    if (tunables.substr(0, end).rfind(name, 0) == 0) return true;
     if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
+    tunables.remove_prefix(end + 1);
   }
+  return false;
+}
+
+}  // namespace
+
+std::string with_web_process_malloc_tunables(std::string_view tunables) {
   std::string out(tunables);
-  if (!out.empty()) out += ':';
-  out += kName;
-  out += std::to_string(kWebProcessMmapThreshold);
+  for (const auto setting : kWebProcessMallocTunables) {
+    if (names_setting(tunables, setting)) continue;
+    if (!out.empty()) out += ':';
+    out += setting;
+  }
   return out;
 }
 
-void fix_web_process_mmap_threshold() {
+void set_web_process_malloc_tunables() {
   const char* current = std::getenv("GLIBC_TUNABLES");
-  const std::string value = with_fixed_mmap_threshold(current != nullptr ? current : "");
+  const std::string value = with_web_process_malloc_tunables(current != nullptr ? current : "");
   setenv("GLIBC_TUNABLES", value.c_str(), 1);
 }
 
