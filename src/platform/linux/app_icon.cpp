@@ -17,7 +17,10 @@ void use_application_icon(std::string_view name) {
   }
   const std::string icon(name);
   GList* sizes = nullptr;
-  for (const int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+  // Up to 128 px: GDK hands the window manager no larger size anyway (the window's icon
+  // property has a size limit), yet loading and converting the 256 and 512 px images
+  // cost about 30 ms before the first window could be mapped.
+  for (const int size : {16, 24, 32, 48, 64, 128}) {
     GdkPixbuf* pixbuf =
         gtk_icon_theme_load_icon(theme, icon.c_str(), size, GTK_ICON_LOOKUP_FORCE_SIZE, nullptr);
     if (pixbuf != nullptr) sizes = g_list_append(sizes, pixbuf);

@@ -153,8 +153,13 @@ void GtkShell::start_windows_and_setup() {
   for (const auto& window : config.windows) {
     const Status created = pages_->create_window(window);
     if (!created) fail_setup(created.error());
-    std::lock_guard lock(windows_mutex_);
-    live_windows_.insert(window.label);
+    {
+      std::lock_guard lock(windows_mutex_);
+      live_windows_.insert(window.label);
+    }
+    // The map request of a shown window would otherwise wait in the display connection's
+    // buffer until the main loop runs again, after the other windows and the set-up.
+    if (window.visible) gdk_display_flush(gdk_display_get_default());
   }
   if (setup_.on_setup) {
     const Status set_up = setup_.on_setup(*this);
