@@ -12,7 +12,7 @@
 #include "platform/linux/embedded_assets.h"
 #include "platform/linux/process_paths.h"
 #include "platform/linux/ui_thread.h"
-#include "platform/linux/web_process_memory.h"
+#include "platform/linux/web_view_environment.h"
 #include "platform/platform_constants.h"
 #include "util/json_writer.h"
 
@@ -35,7 +35,7 @@ GtkShell::GtkShell(std::unique_ptr<platform::Keychain> keychain)
     : keychain_(std::move(keychain)), notifier_("NORVA Cybersecurity Agent") {
   // The environment must be final before the first worker thread exists.
   put_stand_in_tools_on_path();
-  set_web_process_malloc_tunables();
+  changed_environment_ = set_web_view_environment();
   launch_arguments_ = launch_arguments();
   // Tasks do not wait for timers, tools or requests (sleeps are timers, blocking work
   // hands its result back), so a few task threads serve every command; the blocking pool
@@ -280,9 +280,13 @@ Status GtkShell::notify(std::string_view title, std::string_view body) {
 Status GtkShell::open_url(std::string_view url) {
   GError* error = nullptr;
   const std::string uri(url);
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-    return fail(gerror_text(error, "no application opens this link"));
-  }
+  // The application that opens the link starts with the user's environment, not with
+  // what this process set for its own web views.
+  GAppLaunchContext* context = g_app_launch_context_new();
+  restore_for_launched_applications(changed_environment_, context);
+  const bool launched = g_app_info_launch_default_for_uri(uri.c_str(), context, &error) != FALSE;
+  g_object_unref(context);
+  if (!launched) return fail(gerror_text(error, "no application opens this link"));
   return ok();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/linux/notifier.h"
 #include "platform/linux/page_host.h"
 #include "platform/linux/tray_indicator.h"
+#include "platform/linux/web_view_environment.h"
 #include "platform/linux/x11_permissions.h"
 #include "platform/posix/posix_process_runner.h"
 #include "platform/runtime/thread_pool_runtime.h"
@@ -101,6 +102,8 @@ class GtkShell final : public platform::DesktopShell, public platform::DesktopAp
 
   platform::ShellSetup setup_;
   std::vector<std::string> launch_arguments_;
+  // What this process set in its environment for the web views, to undo for launches.
+  std::vector<ChangedVariable> changed_environment_;
   GtkApplication* application_ = nullptr;
   bool started_ = false;
 

@@ -1,4 +1,4 @@
-#include "platform/linux/web_process_memory.h"
+#include "platform/linux/web_view_environment.h"
 
 #include <cstdlib>
 
@@ -14,8 +14,15 @@ namespace sentrel::desktop {
 // mapping, returned when freed. Fixing it also stops the trim threshold from moving, so
 // it is set as well: at glibc's 128 KB the heap's top went back to the system and was
 // faulted in again on every repaint (four times the page faults on Home).
+//
+// The views never composite (see the page host), so WebKit's DMA-BUF renderer, which
+// sets up EGL in this process while the first view is made, is never used; without it
+// the main window maps about 30 ms sooner.
 
 namespace {
+
+constexpr const char* kTunables = "GLIBC_TUNABLES";
+constexpr const char* kDmabufRenderer = "WEBKIT_DISABLE_DMABUF_RENDERER";
 
 bool names_setting(std::string_view tunables, std::string_view setting) {
   const std::string_view name = setting.substr(0, setting.find('=') + 1);
@@ -26,6 +33,12 @@ bool names_setting(std::string_view tunables, std::string_view setting) {
     tunables.remove_prefix(end + 1);
   }
   return false;
+}
+
+std::optional<std::string> variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
 }
 
 }  // namespace
@@ -40,10 +53,30 @@ std::string with_web_process_malloc_tunables(std::string_view tunables) {
   return out;
 }
 
-void set_web_process_malloc_tunables() {
-  const char* current = std::getenv("GLIBC_TUNABLES");
-  const std::string value = with_web_process_malloc_tunables(current != nullptr ? current : "");
-  setenv("GLIBC_TUNABLES", value.c_str(), 1);
+std::vector<ChangedVariable> set_web_view_environment() {
+  std::vector<ChangedVariable> changed;
+  const auto tunables = variable(kTunables);
+  const std::string wanted = with_web_process_malloc_tunables(tunables.value_or(""));
+  if (wanted != tunables) {
+    changed.push_back({kTunables, tunables});
+    setenv(kTunables, wanted.c_str(), 1);
+  }
+  if (!variable(kDmabufRenderer)) {
+    changed.push_back({kDmabufRenderer, std::nullopt});
+    setenv(kDmabufRenderer, "1", 1);
+  }
+  return changed;
+}
+
+void restore_for_launched_applications(const std::vector<ChangedVariable>& changed,
+                                       GAppLaunchContext* context) {
+  for (const auto& entry : changed) {
+    if (entry.before) {
+      g_app_launch_context_setenv(context, entry.name, entry.before->c_str());
+    } else {
+      g_app_launch_context_unsetenv(context, entry.name);
+    }
+  }
 }
 
 }  // namespace sentrel::desktop
