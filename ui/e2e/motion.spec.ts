@@ -146,6 +146,29 @@ test('Home motion plays on a change and then rests; a new thought moves in a few
   expect(moving.filter((m) => !String(m.easing).startsWith('steps('))).toEqual([]);
 });
 
+test('a new thought moves only the top rows of the trail', async ({ page }) => {
+  await skipFirstRun(page);
+  const older = Array.from({ length: 12 }, (_, i) => ({
+    id: `old-${i}`, icon: 'eye', text: `Older thought ${i}.`, ts: Date.now() - 600_000, heartbeat: false,
+  }));
+  await withFakeBridge(page, { responses: { sentrel_get_thoughts: older, sentrel_get_alerts: [] } });
+  await page.goto('/');
+  await expect(page.getByText('Older thought 0.')).toBeVisible();
+  await page.evaluate(() => document.getAnimations().forEach((a) => a.finish()));
+
+  // Every step of the motion repaints what moves: rows further down (here the eighth,
+  // which grows fainter) change at once, so the steps repaint only a strip at the top.
+  await waitForListener(page, 'sentrel:thought');
+  await emit(page, 'sentrel:thought', { id: 'new', icon: 'ok', text: 'All quiet.', ts: Date.now(), heartbeat: false });
+  await expect(page.getByText('All quiet.')).toBeVisible();
+  const movingRows = await page.evaluate(() => {
+    const rows = [...document.querySelectorAll('.trail-row')];
+    return document.getAnimations().map((a) => rows.indexOf((a.effect as KeyframeEffect).target!.closest('.trail-row')!));
+  });
+  expect(movingRows.length).toBeGreaterThan(0);
+  expect(movingRows.filter((index) => index < 0 || index > 3)).toEqual([]);
+});
+
 test('a hidden page pauses every animation and a shown page resumes them', async ({ page }) => {
   await skipFirstRun(page);
   await withFakeBridge(page, { responses: { sentrel_get_thoughts: [], sentrel_get_alerts: [] } });

@@ -7,6 +7,7 @@
 
 #include "platform/linux/asset_server.h"
 #include "platform/linux/bridge_script.h"
+#include "platform/linux/caret_blink.h"
 #include "platform/linux/ui_thread.h"
 
 namespace sentrel::desktop {
@@ -236,6 +237,7 @@ PageHost::PageHost(Options options, MessageHandler on_message, DestroyedHandler 
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   settings_ = settings;
+  caret_blink_ = std::make_unique<CaretBlinkTimeout>(gtk_settings_get_default());
 
   if (GdkScreen* screen = gdk_screen_get_default(); screen != nullptr) {
     screen_ = screen;
@@ -354,6 +356,7 @@ Status PageHost::create_window(const platform::WindowConfig& config) {
   apply_background(*window);
   gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(window->view));
   gtk_widget_show(GTK_WIDGET(window->view));
+  caret_blink_->watch(GTK_WIDGET(window->view));
   g_signal_connect(widget, "delete-event", G_CALLBACK(hide_instead_of_closing), nullptr);
   window->destroy_handler =
       g_signal_connect(widget, "destroy", G_CALLBACK(PageHost::on_window_destroyed), this);

@@ -24,6 +24,8 @@ typedef struct _JSCContext JSCContext;
 
 namespace sentrel::desktop {
 
+class CaretBlinkTimeout;
+
 // The answer to one bridge message. UI thread only; answering twice is ignored, and a
 // reply dropped without an answer rejects the page's promise.
 class BridgeReply {
@@ -117,6 +119,7 @@ class PageHost {
   void* settings_ = nullptr;  // WebKitSettings shared by every view
   GdkScreen* screen_ = nullptr;
   unsigned long composited_handler_ = 0;
+  std::unique_ptr<CaretBlinkTimeout> caret_blink_;
   std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
 };
 

@@ -1,6 +1,7 @@
 import { act, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { useUiStore } from '../state/uiStore';
+import { thought, verdict } from '../test/records';
 import { HomeView } from './HomeView';
 
 const greetingText = () => screen.getByText(/^(Morning|Afternoon|Evening)/).textContent;
@@ -20,5 +21,40 @@ describe('Home greeting', () => {
     expect(greetingText()).toBe('Morning, Ada.');
     signIn('');
     expect(greetingText()).toBe('Morning.');
+  });
+});
+
+describe('Home as thoughts arrive', () => {
+  afterEach(() => vi.useRealTimers());
+
+  // Every new thought is drawn again by the web view, several times a check, all day: it
+  // may change the trail's rows whose place changed, and nothing else on the page.
+  it('changes only the new row and the rows whose place changed', () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    const start = new Date(2026, 11, 17, 10, 0, 0).getTime();
+    vi.setSystemTime(start);
+    const older = Array.from({ length: 10 }, (_, i) => thought(`t${i}`, { ts: start - 600_000 }));
+    act(() => {
+      useUiStore.getState().setThoughts(older);
+      useUiStore.getState().setLatestVerdict(verdict({ ts: start - 20_000 }));
+    });
+    const { container } = render(<HomeView />);
+    expect(screen.getByText(/20s ago/)).toBeTruthy();
+    const rows = [...container.querySelectorAll('.trail-row')];
+
+    const changed = new Set<Node>();
+    const observer = new MutationObserver((records) => records.forEach((r) => changed.add(r.target)));
+    observer.observe(container, { subtree: true, childList: true, attributes: true, characterData: true });
+    vi.setSystemTime(start + 2_000);
+    act(() => useUiStore.getState().pushThought(thought('new', { ts: start + 2_000 })));
+    observer.takeRecords().forEach((r) => changed.add(r.target));
+    observer.disconnect();
+
+    const trail = container.querySelector('.trail')!;
+    const outside = [...changed].filter((node) => !trail.contains(node));
+    expect(outside, 'changed outside the trail').toEqual([]);
+    const changedRows = rows.filter((row) => [...changed].some((node) => row.contains(node)));
+    // The former first row stops being fresh; the eighth moves to where rows grow fainter.
+    expect(changedRows).toEqual([rows[0], rows[7]]);
   });
 });

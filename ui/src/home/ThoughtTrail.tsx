@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, type CSSProperties } from 'react';
+import { memo, useLayoutEffect, useRef, type CSSProperties } from 'react';
 import { Icon } from '../components/Icon';
 import { relativeTime } from '../format/format';
 import type { Thought } from '../types';
@@ -6,6 +6,32 @@ import { thoughtGlyph, thoughtOpacity } from './thoughtIcons';
 
 // A reader who scrolled further than this keeps their place when new lines arrive.
 const STICKY_TOP_PX = 60;
+
+interface ThoughtRowProps {
+  thought: Thought;
+  fresh: boolean;
+  opacity: number;
+  time: string;
+}
+
+// Thoughts arrive several times a check, all day: a row is drawn again only when what it
+// shows changed (its place's opacity, freshness or time text), not for every new line.
+const ThoughtRow = memo(function ThoughtRow({ thought, fresh, opacity, time }: ThoughtRowProps) {
+  const { glyph, color } = thoughtGlyph(thought.icon);
+  return (
+    <li
+      className={`trail-row${fresh ? ' is-fresh fade-up' : ''}${thought.heartbeat ? ' is-heartbeat' : ''}`}
+      style={{ opacity, '--glyph-color': color } as CSSProperties}
+    >
+      {fresh && <span className="trail-rail" aria-hidden="true" />}
+      <span className="trail-glyph" style={{ color }}>
+        <Icon name={glyph} size={15} />
+      </span>
+      <span className="trail-text">{thought.text}</span>
+      <time className="trail-time mono">{time}</time>
+    </li>
+  );
+});
 
 export function ThoughtTrail({ thoughts, now }: { thoughts: Thought[]; now: number }) {
   const listRef = useRef<HTMLOListElement>(null);
@@ -26,23 +52,15 @@ export function ThoughtTrail({ thoughts, now }: { thoughts: Thought[]; now: numb
 
   return (
     <ol className="trail" ref={listRef} aria-label="Trail of thought" tabIndex={0}>
-      {thoughts.map((t, i) => {
-        const { glyph, color } = thoughtGlyph(t.icon);
-        return (
-          <li
-            key={t.id}
-            className={`trail-row${i === 0 ? ' is-fresh fade-up' : ''}${t.heartbeat ? ' is-heartbeat' : ''}`}
-            style={{ opacity: thoughtOpacity(i, t.heartbeat), '--glyph-color': color } as CSSProperties}
-          >
-            {i === 0 && <span className="trail-rail" aria-hidden="true" />}
-            <span className="trail-glyph" style={{ color }}>
-              <Icon name={glyph} size={15} />
-            </span>
-            <span className="trail-text">{t.text}</span>
-            <time className="trail-time mono">{relativeTime(t.ts, now)}</time>
-          </li>
-        );
-      })}
+      {thoughts.map((t, i) => (
+        <ThoughtRow
+          key={t.id}
+          thought={t}
+          fresh={i === 0}
+          opacity={thoughtOpacity(i, t.heartbeat)}
+          time={relativeTime(t.ts, now)}
+        />
+      ))}
     </ol>
   );
 }
