@@ -7,7 +7,6 @@
 #include "engine/app_state.h"
 #include "platform/desktop_shell.h"
 #include "shell/app_config.h"
-#include "shell/legacy_sign_in.h"
 #include "shell/shortcut.h"
 #include "shell/tray.h"
 #include "store/app_store.h"
@@ -30,11 +29,6 @@ std::vector<platform::Shortcut> global_shortcuts() {
 int run() {
   auto state = std::make_shared<AppState>();
   auto shell = platform::make_desktop_shell();
-  platform::AppHandle& app = shell->handle();
-
-  // The move waits on the keychain and on the service; the first window must not, so it
-  // runs beside the rest of start-up. Account reads meanwhile move the file themselves.
-  app.runtime().spawn_blocking([&app] { lib::move_legacy_sign_in(app.keychain()); });
 
   auto store = store::AppStore::open();
   if (!store) {

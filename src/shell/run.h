@@ -2,10 +2,9 @@
 
 namespace sentrel {
 
-// The process: builds the shared state, starts moving a legacy sign-in into the keychain
-// and refreshing it in the background, opens the store (failing with exit status 101),
-// seeds the alert counter, hands everything to the desktop shell and runs its event loop. Answers
-// the exit status when start-up ends early; otherwise the shell ends the process.
+// The process: builds the shared state, opens the store (failing with exit status 101),
+// seeds the alert counter, hands everything to the desktop shell and runs its event loop.
+// Answers the exit status when start-up ends early; otherwise the shell ends the process.
 int run();
 
 }  // namespace sentrel

@@ -12,6 +12,7 @@
 #include "shell/app_config.h"
 #include "shell/deep_link.h"
 #include "shell/fallback_icon_png.h"
+#include "shell/legacy_sign_in.h"
 #include "shell/shortcut.h"
 #include "shell/url.h"
 
@@ -97,6 +98,10 @@ void on_global_shortcut(platform::AppHandle& app, const platform::Shortcut& shor
 }
 
 Status on_app_setup(platform::DesktopApp& app) {
+  // Only the instance that runs does this: a second launch hands over its launch and
+  // ends. The move waits on the keychain and on the service, so it runs beside the rest
+  // of start-up; account reads meanwhile move the file themselves.
+  app.runtime().spawn_blocking([&app] { move_legacy_sign_in(app.keychain()); });
   if (auto tray = setup_tray(app); !tray) return tray;
   if (auto links = app.launch_links()) {
     for (const auto& text : *links) {

@@ -38,8 +38,9 @@ void start_manual_check(platform::AppHandle& app);
 void on_global_shortcut(platform::AppHandle& app, const platform::Shortcut& shortcut,
                         platform::ShortcutState state);
 
-// The set-up step, once the windows exist: the tray, the sign-in links that launched the
-// application, the listener for later links, the clipboard watcher. Error: the tray.
+// The set-up step, once the windows exist: the legacy sign-in's move (in the background),
+// the tray, the sign-in links that launched the application, the listener for later
+// links, the clipboard watcher. Error: the tray.
 [[nodiscard]] Status on_app_setup(platform::DesktopApp& app);
 
 }  // namespace sentrel::lib

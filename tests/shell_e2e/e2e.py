@@ -451,6 +451,13 @@ def scenario_startup_state():
         # The move runs beside the windows; its refreshed token ends up in the keychain.
         wait_for("the refreshed token in the keychain",
                  lambda: keychain_item("bearer-token") == "refreshed")
+        # A second launch only hands its launch to this instance and ends: it touches
+        # neither the keychain nor the sign-in files (the next start of the application
+        # moves this one).
+        write_legacy_sign_in()
+        check(App().wait_exit() == 0, "a second launch failed")
+        check(os.path.exists(os.path.join(DATA_DIR, "auth.json")),
+              "a second launch moved the legacy sign-in")
     finally:
         app.stop()
     refreshes = [r for r in service.requests() if r["target"] == "/api/extension/refresh"]
