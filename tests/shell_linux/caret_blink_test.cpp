@@ -56,6 +56,7 @@ TEST(CaretBlink, StopsAfterTheDesktopsQuietTimeAndResumesOnInput) {
   press_key(view);
   EXPECT_TRUE(blinking(settings)) << "input did not bring the blinking back";
   EXPECT_TRUE(pump_until([&] { return !blinking(settings); }));
+  gtk_settings_reset_property(settings, "gtk-cursor-blink-timeout");
 }
 
 }  // namespace
