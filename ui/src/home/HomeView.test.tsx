@@ -57,4 +57,33 @@ describe('Home as thoughts arrive', () => {
     // The former first row stops being fresh; the eighth moves to where rows grow fainter.
     expect(changedRows).toEqual([rows[0], rows[7]]);
   });
+
+  it('draws nothing while its window is hidden and catches up once shown', () => {
+    const setVisibility = (state: DocumentVisibilityState) =>
+      act(() => {
+        Object.defineProperty(document, 'visibilityState', { value: state, configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+      });
+    act(() => useUiStore.getState().setThoughts([thought('t0', { text: 'first' })]));
+    const { container } = render(<HomeView />);
+    const changes: MutationRecord[] = [];
+    const observer = new MutationObserver((records) => changes.push(...records));
+    observer.observe(container, { subtree: true, childList: true, attributes: true, characterData: true });
+
+    setVisibility('hidden');
+    try {
+      act(() => {
+        useUiStore.getState().pushThought(thought('t1', { text: 'second' }));
+        useUiStore.getState().setLatestVerdict(verdict({ ts: Date.now() }));
+      });
+      changes.push(...observer.takeRecords());
+      expect(changes, 'changed while hidden').toEqual([]);
+      expect(useUiStore.getState().thoughts).toHaveLength(2);
+    } finally {
+      setVisibility('visible');
+    }
+    expect(screen.getByText('second')).toBeTruthy();
+    expect(container.querySelectorAll('.trail-row')).toHaveLength(2);
+    observer.disconnect();
+  });
 });

@@ -1,5 +1,6 @@
-import { create } from 'zustand';
+import { createStore, useStore } from 'zustand';
 import { defaultAuth, defaultSettings, defaultStatus, initialProtection } from '../defaults';
+import { notifyWhileShown } from './shownStore';
 import type {
   AlertRecord,
   AuthState,
@@ -125,7 +126,7 @@ function withLastChat(chat: UiChatMessage[], change: (m: UiChatMessage) => UiCha
   return next;
 }
 
-export const useUiStore = create<UiStore>()((set) => ({
+const uiStore = createStore<UiStore>()((set) => ({
   ...initialUiState(),
   setStatus: (status) => set({ status }),
   setSettings: (settings) => set({ settings }),
@@ -164,3 +165,14 @@ export const useUiStore = create<UiStore>()((set) => ({
   openSettings: () => set({ settingsOpen: true }),
   closeSettings: () => set({ settingsOpen: false }),
 }));
+
+const uiStoreWhileShown = notifyWhileShown(uiStore);
+
+/**
+ * Reads the store in a component, which redraws on changes while the page is shown;
+ * getState, setState and subscribe reach the store itself.
+ */
+export const useUiStore = Object.assign(
+  <T>(selector: (state: UiStore) => T): T => useStore(uiStoreWhileShown, selector),
+  uiStore,
+);
