@@ -1,6 +1,5 @@
-import type { CSSProperties } from 'react';
 import { Icon } from '../components/Icon';
-import { TONE_STYLE, type Tone } from './headline';
+import type { Tone } from './headline';
 
 export interface ProtectionSwitchProps {
   active: boolean;
@@ -15,15 +14,13 @@ export interface ProtectionSwitchProps {
  * turns on or off or its tone changes: the keyed parts start afresh then.
  */
 export function ProtectionSwitch({ active, tone, busy, onToggle }: ProtectionSwitchProps) {
-  const { color, glow } = TONE_STYLE[tone];
   return (
     <button
       type="button"
-      className={`protection-switch ${active ? 'is-active' : 'is-idle'}`}
+      className={`protection-switch tone-${tone} ${active ? 'is-active' : 'is-idle'}`}
       aria-label={active ? 'Turn protection off' : 'Turn protection on'}
       disabled={busy}
       onClick={onToggle}
-      style={{ '--tone-color': color, '--tone-glow': glow } as CSSProperties}
     >
       <span key={active ? 'glow-active' : 'glow-idle'} className="protection-switch-glow" aria-hidden="true" />
       {active && <span key={tone} className="protection-switch-arc" aria-hidden="true" />}

@@ -1,4 +1,4 @@
-import { memo, useLayoutEffect, useRef, type CSSProperties } from 'react';
+import { memo, useLayoutEffect, useRef } from 'react';
 import { Icon } from '../components/Icon';
 import { relativeTime } from '../format/format';
 import type { Thought } from '../types';
@@ -17,14 +17,14 @@ interface ThoughtRowProps {
 // Thoughts arrive several times a check, all day: a row is drawn again only when what it
 // shows changed (its place's opacity, freshness or time text), not for every new line.
 const ThoughtRow = memo(function ThoughtRow({ thought, fresh, opacity, time }: ThoughtRowProps) {
-  const { glyph, color } = thoughtGlyph(thought.icon);
+  const { glyph, tone } = thoughtGlyph(thought.icon);
   return (
     <li
-      className={`trail-row${fresh ? ' is-fresh fade-up' : ''}${thought.heartbeat ? ' is-heartbeat' : ''}`}
-      style={{ opacity, '--glyph-color': color } as CSSProperties}
+      className={`trail-row tone-${tone}${fresh ? ' is-fresh fade-up' : ''}${thought.heartbeat ? ' is-heartbeat' : ''}`}
+      style={{ opacity }}
     >
       {fresh && <span className="trail-rail" aria-hidden="true" />}
-      <span className="trail-glyph" style={{ color }}>
+      <span className="trail-glyph">
         <Icon name={glyph} size={15} />
       </span>
       <span className="trail-text">{thought.text}</span>

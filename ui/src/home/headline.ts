@@ -59,13 +59,6 @@ export function headlineFor(mode: ProtectionMode, badge: Badge, reason?: string 
   };
 }
 
-export const TONE_STYLE: Record<Tone, { color: string; glow: string }> = {
-  safe: { color: 'var(--color-safe)', glow: 'rgba(15,118,110,0.16)' },
-  suspicious: { color: 'var(--color-warn)', glow: 'rgba(194,65,12,0.16)' },
-  danger: { color: 'var(--color-crisis)', glow: 'rgba(185,28,28,0.18)' },
-  neutral: { color: 'var(--color-muted-2)', glow: 'rgba(110,106,96,0.12)' },
-};
-
 /** The sidebar's status dot by protection mode. */
 export function statusDotClass(mode: ProtectionMode): string {
   switch (mode) {

@@ -1,22 +1,25 @@
 import type { GlyphName } from '../components/glyphs';
 
+/** Colour families of the trail's glyphs; the style sheet gives each its colour. */
+export type GlyphTone = 'ink' | 'accent' | 'crisis' | 'warn' | 'safe';
+
 export interface ThoughtGlyph {
   glyph: GlyphName;
-  color: string;
+  tone: GlyphTone;
 }
 
-const INFO: ThoughtGlyph = { glyph: 'eye', color: 'var(--color-ink-3)' };
+const INFO: ThoughtGlyph = { glyph: 'eye', tone: 'ink' };
 
 const BY_KEY: Record<string, ThoughtGlyph> = {
   eye: INFO,
   info: INFO,
-  shield: { glyph: 'shield', color: 'var(--color-accent)' },
-  network: { glyph: 'network', color: 'var(--color-accent)' },
-  spinning: { glyph: 'spark', color: 'var(--color-accent)' },
-  bad: { glyph: 'alert', color: 'var(--color-crisis)' },
-  warn: { glyph: 'alert', color: 'var(--color-warn)' },
-  ok: { glyph: 'check', color: 'var(--color-safe)' },
-  chat: { glyph: 'chat', color: 'var(--color-accent)' },
+  shield: { glyph: 'shield', tone: 'accent' },
+  network: { glyph: 'network', tone: 'accent' },
+  spinning: { glyph: 'spark', tone: 'accent' },
+  bad: { glyph: 'alert', tone: 'crisis' },
+  warn: { glyph: 'alert', tone: 'warn' },
+  ok: { glyph: 'check', tone: 'safe' },
+  chat: { glyph: 'chat', tone: 'accent' },
 };
 
 export function thoughtGlyph(icon: string): ThoughtGlyph {
