@@ -2,7 +2,7 @@ import { memo, useLayoutEffect, useRef } from 'react';
 import { Icon } from '../components/Icon';
 import { relativeTime } from '../format/format';
 import type { Thought } from '../types';
-import { thoughtGlyph, thoughtOpacity } from './thoughtIcons';
+import { thoughtGlyph, thoughtShade, type ThoughtShade } from './thoughtIcons';
 
 // A reader who scrolled further than this keeps their place when new lines arrive.
 const STICKY_TOP_PX = 60;
@@ -10,18 +10,20 @@ const STICKY_TOP_PX = 60;
 interface ThoughtRowProps {
   thought: Thought;
   fresh: boolean;
-  opacity: number;
+  shade: ThoughtShade;
   time: string;
 }
 
 // Thoughts arrive several times a check, all day: a row is drawn again only when what it
-// shows changed (its place's opacity, freshness or time text), not for every new line.
-const ThoughtRow = memo(function ThoughtRow({ thought, fresh, opacity, time }: ThoughtRowProps) {
+// shows changed (its place's shade, freshness or time text), not for every new line. Rows
+// carry no style attribute: WebKitGTK never frees what an element costs that has both a
+// style attribute and custom properties of its own (the tone's glyph colour), so every
+// visit of Home leaked a full trail's worth.
+const ThoughtRow = memo(function ThoughtRow({ thought, fresh, shade, time }: ThoughtRowProps) {
   const { glyph, tone } = thoughtGlyph(thought.icon);
   return (
     <li
-      className={`trail-row tone-${tone}${fresh ? ' is-fresh fade-up' : ''}${thought.heartbeat ? ' is-heartbeat' : ''}`}
-      style={{ opacity }}
+      className={`trail-row tone-${tone} shade-${shade}${fresh ? ' is-fresh fade-up' : ''}${thought.heartbeat ? ' is-heartbeat' : ''}`}
     >
       {fresh && <span className="trail-rail" aria-hidden="true" />}
       <span className="trail-glyph">
@@ -57,7 +59,7 @@ export function ThoughtTrail({ thoughts, now }: { thoughts: Thought[]; now: numb
           key={t.id}
           thought={t}
           fresh={i === 0}
-          opacity={thoughtOpacity(i, t.heartbeat)}
+          shade={thoughtShade(i, t.heartbeat)}
           time={relativeTime(t.ts, now)}
         />
       ))}

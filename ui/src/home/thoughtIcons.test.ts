@@ -1,20 +1,21 @@
 import { describe, expect, it } from 'vitest';
-import { thoughtGlyph, thoughtOpacity } from './thoughtIcons';
+import { thoughtGlyph, thoughtShade } from './thoughtIcons';
 
 describe('thought rows', () => {
   it.each([
-    [0, false, 1],
-    [1, false, 0.78],
-    [7, false, 0.78],
-    [8, false, 0.55],
-    [15, false, 0.55],
-    [16, false, 0.35],
-    [59, false, 0.35],
-    [0, true, 0.62],
-    [3, true, 0.62],
-    [20, true, 0.35],
-  ])('row index %i (heartbeat %s) is drawn at %f', (index, heartbeat, opacity) => {
-    expect(thoughtOpacity(index, heartbeat)).toBe(opacity);
+    [0, false, 'new'],
+    [1, false, 'recent'],
+    [7, false, 'recent'],
+    [8, false, 'older'],
+    [15, false, 'older'],
+    [16, false, 'oldest'],
+    [59, false, 'oldest'],
+    [0, true, 'heartbeat'],
+    [3, true, 'heartbeat'],
+    [9, true, 'older'],
+    [20, true, 'oldest'],
+  ])('row index %i (heartbeat %s) is drawn in the %s shade', (index, heartbeat, shade) => {
+    expect(thoughtShade(index, heartbeat)).toBe(shade);
   });
 
   it.each([

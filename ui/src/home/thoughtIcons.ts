@@ -26,8 +26,15 @@ export function thoughtGlyph(icon: string): ThoughtGlyph {
   return Object.hasOwn(BY_KEY, icon) ? BY_KEY[icon] : INFO;
 }
 
-/** Older rows fade; heartbeat lines never stand out. */
-export function thoughtOpacity(index: number, heartbeat: boolean): number {
-  const base = index === 0 ? 1 : index < 8 ? 0.78 : index < 16 ? 0.55 : 0.35;
-  return heartbeat ? Math.min(base, 0.62) : base;
+/**
+ * Older rows fade; heartbeat lines never stand out. The style sheet gives each shade its
+ * opacity (1, 0.78, 0.62, 0.55, 0.35).
+ */
+export type ThoughtShade = 'new' | 'recent' | 'heartbeat' | 'older' | 'oldest';
+
+export function thoughtShade(index: number, heartbeat: boolean): ThoughtShade {
+  if (index >= 16) return 'oldest';
+  if (index >= 8) return 'older';
+  if (heartbeat) return 'heartbeat';
+  return index === 0 ? 'new' : 'recent';
 }
