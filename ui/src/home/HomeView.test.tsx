@@ -58,13 +58,16 @@ describe('Home as thoughts arrive', () => {
     expect(changedRows).toEqual([rows[0], rows[7]]);
   });
 
-  it('draws nothing while its window is hidden and catches up once shown', () => {
+  it('draws nothing while its window is hidden, not even the clock, and catches up once shown', () => {
+    vi.useFakeTimers({ toFake: ['Date', 'setInterval', 'clearInterval'] });
+    const start = new Date(2026, 11, 17, 10, 0, 0).getTime();
+    vi.setSystemTime(start);
     const setVisibility = (state: DocumentVisibilityState) =>
       act(() => {
         Object.defineProperty(document, 'visibilityState', { value: state, configurable: true });
         document.dispatchEvent(new Event('visibilitychange'));
       });
-    act(() => useUiStore.getState().setThoughts([thought('t0', { text: 'first' })]));
+    act(() => useUiStore.getState().setThoughts([thought('t0', { text: 'first', ts: start })]));
     const { container } = render(<HomeView />);
     const changes: MutationRecord[] = [];
     const observer = new MutationObserver((records) => changes.push(...records));
@@ -73,9 +76,10 @@ describe('Home as thoughts arrive', () => {
     setVisibility('hidden');
     try {
       act(() => {
-        useUiStore.getState().pushThought(thought('t1', { text: 'second' }));
-        useUiStore.getState().setLatestVerdict(verdict({ ts: Date.now() }));
+        useUiStore.getState().pushThought(thought('t1', { text: 'second', ts: start }));
+        useUiStore.getState().setLatestVerdict(verdict({ ts: start }));
       });
+      act(() => vi.advanceTimersByTime(120_000));
       changes.push(...observer.takeRecords());
       expect(changes, 'changed while hidden').toEqual([]);
       expect(useUiStore.getState().thoughts).toHaveLength(2);
@@ -84,6 +88,7 @@ describe('Home as thoughts arrive', () => {
     }
     expect(screen.getByText('second')).toBeTruthy();
     expect(container.querySelectorAll('.trail-row')).toHaveLength(2);
+    expect([...container.querySelectorAll('.trail-time')].map((t) => t.textContent)).toEqual(['2m ago', '2m ago']);
     observer.disconnect();
   });
 });

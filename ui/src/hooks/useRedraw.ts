@@ -1,14 +1,30 @@
 import { useEffect, useReducer } from 'react';
 
+const pageHidden = () => document.visibilityState === 'hidden';
+
 /**
  * Redraws the component every `intervalMs`, for texts that depend on the
  * clock ("3m ago"). Components read Date.now() while drawing, so a redraw
- * for any other reason is never behind either.
+ * for any other reason is never behind either. A hidden page skips the
+ * redraws and catches up once when it is shown again.
  */
 export function useRedrawEvery(intervalMs: number): void {
   const [, redraw] = useReducer((n: number) => n + 1, 0);
   useEffect(() => {
-    const timer = setInterval(redraw, intervalMs);
-    return () => clearInterval(timer);
+    let missed = false;
+    const timer = setInterval(() => {
+      if (pageHidden()) missed = true;
+      else redraw();
+    }, intervalMs);
+    const onVisibilityChange = () => {
+      if (!missed || pageHidden()) return;
+      missed = false;
+      redraw();
+    };
+    document.addEventListener('visibilitychange', onVisibilityChange);
+    return () => {
+      clearInterval(timer);
+      document.removeEventListener('visibilitychange', onVisibilityChange);
+    };
   }, [intervalMs]);
 }
