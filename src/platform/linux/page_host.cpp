@@ -102,6 +102,9 @@ namespace {
 // made opaque): what shows where a page leaves its background transparent.
 constexpr GdkRGBA kPageSurface{0xfa / 255.0, 0xfc / 255.0, 0xff / 255.0, 1.0};
 
+// Seconds between the web process's measurements of its own memory (WebKit's default: 30).
+constexpr double kMemoryPollSeconds = 300.0;
+
 // A window is see-through only where a compositor blends it with what lies below; on a
 // screen that is not composited an ARGB window shows black where the page is clear.
 // A window meant to show the desktop's material stays opaque: Linux desktops have none.
@@ -221,7 +224,15 @@ PageHost::PageHost(Options options, MessageHandler on_message, DestroyedHandler 
   } else {
     data = webkit_website_data_manager_new_ephemeral();
   }
-  context_ = webkit_web_context_new_with_website_data_manager(data);
+  // The web process measures its own memory for its memory-pressure handler by reading
+  // /proc/self/smaps, which walks every page table: with WebKit's default of every 30 s
+  // that was most of what an idle, hidden dashboard cost. The handler acts only when the
+  // process nears a third of the machine's memory; a slower poll only delays that.
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_poll_interval(pressure, kMemoryPollSeconds);
+  context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                             "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   g_object_unref(data);
   // The pages are a local application: no page cache or large memory caches.
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
