@@ -10,7 +10,10 @@ test.beforeEach(async ({ page }) => {
 });
 
 test('the Threats page filters, opens the detail sheet and reports a false positive', async ({ page }) => {
-  await withFakeBridge(page, { responses: { sentrel_get_alerts: recentAlerts(), sentrel_report_false_positive: null } });
+  const shownAlerts = recentAlerts();
+  // The sheet is drawn after this, within a minute of it.
+  const minutes = Math.floor((Date.now() - shownAlerts[0].ts) / 60_000);
+  await withFakeBridge(page, { responses: { sentrel_get_alerts: shownAlerts, sentrel_report_false_positive: null } });
   await page.goto('/#page=threats');
   const rows = page.locator('.threat-row');
   await expect(rows).toHaveCount(3);
@@ -27,8 +30,6 @@ test('the Threats page filters, opens the detail sheet and reports a false posit
   await expect(sheet).toBeVisible();
   await expect(sheet.locator('.sheet-hash')).toHaveText('hash 9f2c1e7a4b5d6c8e0f…');
   await expect(sheet.getByText('Toll-free number in the page')).toBeVisible();
-  // The fixture's times were fixed when this worker loaded it, possibly over a minute ago.
-  const minutes = Math.floor((Date.now() - alerts[0].ts) / 60_000);
   await expect(sheet.locator('.sheet-meta')).toHaveText(new RegExp(`^93% confidence · (${minutes}|${minutes + 1})m ago · cloud$`));
   await shot(page, 'threats-detail');
 
