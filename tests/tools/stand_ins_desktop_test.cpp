@@ -116,52 +116,16 @@ TEST(Sips, MissingInputOrFailedImageMagickScalingExitsOne) {
 }
 
 // ---- osascript ----------------------------------------------------------------------
+// (the frontmost-application query itself is read from a real display:
+// osascript_display_test.cpp)
 
-constexpr const char* kFrontmostQuery =
-    "tell application \"System Events\" to get name of first application process whose "
-    "frontmost is true";
-
-class Osascript : public ::testing::Test {
- protected:
-  Osascript() {
-    system.tools().add("xdotool",
-                       "case $1 in getactivewindow) echo 20971527 ;; "
-                       "getwindowpid) echo 4242 ;; *) exit 1 ;; esac");
-    system.write("/proc/4242/comm", "keepassxc\n");
-  }
-  StandInSystem system;
-};
-
-TEST_F(Osascript, NamesTheActiveWindowsApplicationByItsClass) {
-  system.tools().add("xprop", "echo 'WM_CLASS(STRING) = \"keepassxc\", \"KeePassXC\"'");
-  const auto run = run_stand_in("osascript", {"-e", kFrontmostQuery});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, "KeePassXC\n");
-  EXPECT_EQ(system.tools().calls("xprop"), (std::vector<Args>{{"-id", "20971527", "WM_CLASS"}}));
-}
-
-TEST_F(Osascript, FallsBackToTheProcessName) {
-  system.tools().add("xprop", "echo 'WM_CLASS:  not found.'");
-  const auto run = run_stand_in("osascript", {"-e", kFrontmostQuery});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, "keepassxc\n");
-}
-
-TEST_F(Osascript, NoActiveWindowIsAnError) {
-  system.tools().add("xdotool", "exit 1");
-  const auto run = run_stand_in("osascript", {"-e", kFrontmostQuery});
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_FALSE(run.err.empty());
-}
-
-TEST_F(Osascript, OtherScriptsAreRefusedWithoutTouchingTheDisplay) {
+TEST(Osascript, OtherScriptsAreRefusedWithoutTouchingTheDisplay) {
+  ScopedEnv display("DISPLAY", ":65000");
   const auto run =
       run_stand_in("osascript", {"-e", "tell application \"Finder\" to delete every file"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_FALSE(run.err.empty());
-  EXPECT_TRUE(system.tools().calls("xdotool").empty());
+  EXPECT_NE(run.err.find("only the frontmost-application query"), std::string::npos) << run.err;
 }
 
 // ---- say ----------------------------------------------------------------------------
