@@ -16,9 +16,21 @@ scratch=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$scratch/display" \
   2>"$scratch/xvfb.log" &
 xvfb=$!
-# WebKit's helper processes outlive a killed application for a moment and may still be
-# writing their caches into the scratch folder; retry the removal before giving up on it.
+# Services the session bus started (the desktop and document portals) may outlive it,
+# holding the caller's output open and the document portal's mount in the scratch
+# folder: end every process that still runs in this session's folders. WebKit's helper
+# processes outlive a killed application for a moment and may still be writing their
+# caches into the scratch folder; retry the removal before giving up on it.
 cleanup() {
+  for environ in /proc/[0-9]*/environ; do
+    if grep -qzxF "XDG_RUNTIME_DIR=$scratch/runtime" "$environ" 2>/dev/null; then
+      pid=${environ#/proc/}
+      kill -9 "${pid%/environ}" 2>/dev/null || true
+    fi
+  done
+  if grep -qF " $scratch/runtime/doc " /proc/mounts 2>/dev/null; then
+    fusermount3 -uz "$scratch/runtime/doc" 2>/dev/null || umount -l "$scratch/runtime/doc" 2>/dev/null || true
+  fi
   kill $xvfb 2>/dev/null || true
   wait $xvfb 2>/dev/null || true
   for _ in 1 2 3 4 5 6 7 8 9 10; do
@@ -40,17 +52,20 @@ while [ ! -s "$scratch/display" ]; do
 done
 DISPLAY=":$(cat "$scratch/display")"
 export DISPLAY
+# The bus daemon, and every service it starts, runs in the private folders too: a portal
+# started with the caller's HOME would mount its document store there, shared with every
+# other session.
+mkdir -p "$scratch/home" "$scratch/data" "$scratch/config" "$scratch/cache" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" \
+  XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" NO_AT_BRIDGE=1
 status=0
 dbus-run-session -- sh -c '
-  scratch=$1 keyring=$2 keyring_script=$3
-  shift 3
-  mkdir -p "$scratch/home" "$scratch/data" "$scratch/config" "$scratch/cache" "$scratch/runtime"
-  chmod 700 "$scratch/runtime"
-  export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" \
-    XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" NO_AT_BRIDGE=1
+  keyring=$1 keyring_script=$2
+  shift 2
   if [ "$keyring" = yes ]; then
     sh "$keyring_script"
   fi
   "$@"
-' sh "$scratch" "$keyring" "$(dirname "$0")/../platform_linux/start_unlocked_keyring.sh" "$@" || status=$?
+' sh "$keyring" "$(dirname "$0")/../platform_linux/start_unlocked_keyring.sh" "$@" || status=$?
 exit $status
