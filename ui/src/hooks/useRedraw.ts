@@ -1,6 +1,5 @@
 import { useEffect, useReducer } from 'react';
-
-const pageHidden = () => document.visibilityState === 'hidden';
+import { pageShown } from '../state/shownStore';
 
 /**
  * Redraws the component every `intervalMs`, for texts that depend on the
@@ -13,11 +12,11 @@ export function useRedrawEvery(intervalMs: number): void {
   useEffect(() => {
     let missed = false;
     const timer = setInterval(() => {
-      if (pageHidden()) missed = true;
+      if (!pageShown()) missed = true;
       else redraw();
     }, intervalMs);
     const onVisibilityChange = () => {
-      if (!missed || pageHidden()) return;
+      if (!missed || !pageShown()) return;
       missed = false;
       redraw();
     };

@@ -3,7 +3,7 @@ import type { StoreApi } from 'zustand';
 type ReadableStore<T> = Pick<StoreApi<T>, 'getState' | 'getInitialState' | 'subscribe'>;
 type Listener<T> = (state: T, previous: T) => void;
 
-const pageShown = (): boolean => typeof document === 'undefined' || document.visibilityState !== 'hidden';
+export const pageShown = (): boolean => typeof document === 'undefined' || document.visibilityState !== 'hidden';
 
 /**
  * The store as React components read it: they hear of changes only while the page is
