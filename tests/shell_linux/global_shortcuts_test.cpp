@@ -7,6 +7,9 @@
 #include "gtk_test_support.h"
 #include "platform/posix/posix_process_runner.h"
 
+// Last: Xlib's macros (None, Bool) clash with names in the headers above.
+#include <gdk/gdkx.h>
+
 namespace sentrel::desktop {
 namespace {
 
@@ -26,8 +29,7 @@ TEST(GlobalShortcuts, ARealKeyPressReachesTheHandlerOnce) {
   GlobalShortcuts shortcuts;
   shortcuts.bind({{ctrl_shift, "G"}, {ctrl_shift, "Space"}},
                  [&](const platform::Shortcut& shortcut, platform::ShortcutState state) {
-                   EXPECT_EQ(state, platform::ShortcutState::kPressed);
-                   pressed.push_back(shortcut.key);
+                   if (state == platform::ShortcutState::kPressed) pressed.push_back(shortcut.key);
                  });
   platform::PosixProcessRunner runner;
   // Synthetic presses through the XTEST extension, like a keyboard's.
@@ -40,6 +42,39 @@ TEST(GlobalShortcuts, ARealKeyPressReachesTheHandlerOnce) {
   ASSERT_TRUE(runner.run("xdotool", {"key", "g"}));
   pump_until([] { return false; }, std::chrono::milliseconds(300));
   EXPECT_EQ(pressed.size(), 2U);
+}
+
+// Counts every key press that reaches the root window, the keyboard's repeats included.
+GdkFilterReturn count_key_presses(GdkXEvent* event, GdkEvent* /*translated*/, gpointer count) {
+  if (static_cast<XEvent*>(event)->type == KeyPress) ++*static_cast<int*>(count);
+  return GDK_FILTER_CONTINUE;
+}
+
+TEST(GlobalShortcuts, KeysHeldDownArePressedOnceAndReleasedOnce) {
+  ASSERT_TRUE(sentrel::testing::init_gtk());
+  using platform::ShortcutState;
+  std::vector<ShortcutState> seen;
+  GlobalShortcuts shortcuts;
+  shortcuts.bind(
+      {{platform::kModControl | platform::kModShift, "Space"}},
+      [&](const platform::Shortcut& /*shortcut*/, ShortcutState state) { seen.push_back(state); });
+  int presses = 0;
+  GdkWindow* root = gdk_get_default_root_window();
+  gdk_window_add_filter(root, count_key_presses, &presses);
+  platform::PosixProcessRunner runner;
+  // Held down, the keyboard repeats the key (after 660 ms on Xvfb); the repeats are the
+  // same press, not new ones.
+  ASSERT_TRUE(runner.run("xdotool", {"keydown", "ctrl+shift+space"}));
+  EXPECT_TRUE(pump_until([&] { return presses >= 3; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(runner.run("xdotool", {"keyup", "ctrl+shift+space"}));
+  ASSERT_TRUE(pump_until([&] { return seen.size() >= 2; }, std::chrono::seconds(10)));
+  EXPECT_EQ(seen, (std::vector{ShortcutState::kPressed, ShortcutState::kReleased}));
+  // Released, the keys make a new press.
+  ASSERT_TRUE(runner.run("xdotool", {"key", "ctrl+shift+space"}));
+  ASSERT_TRUE(pump_until([&] { return seen.size() >= 4; }, std::chrono::seconds(10)));
+  EXPECT_EQ(seen, (std::vector{ShortcutState::kPressed, ShortcutState::kReleased,
+                               ShortcutState::kPressed, ShortcutState::kReleased}));
+  gdk_window_remove_filter(root, count_key_presses, &presses);
 }
 
 }  // namespace

@@ -11,9 +11,12 @@ namespace sentrel::desktop {
 
 // The keybinder key string of a shortcut ("<Ctrl><Shift>space").
 std::string keybinder_accelerator(const platform::Shortcut& shortcut);
+// The GDK name of a shortcut's key, without modifiers ("space").
+std::string keybinder_key_name(const platform::Shortcut& shortcut);
 
-// Global shortcuts through keybinder (X11 key grabs on the root window). UI thread only;
-// GTK must be initialised.
+// Global shortcuts through keybinder (X11 key grabs on the root window). Each press of a
+// shortcut's keys is reported once, however long they are held, and so is their release.
+// UI thread only; GTK must be initialised.
 class GlobalShortcuts {
  public:
   using Handler = std::function<void(const platform::Shortcut&, platform::ShortcutState)>;
@@ -33,12 +36,17 @@ class GlobalShortcuts {
     GlobalShortcuts* owner = nullptr;
     platform::Shortcut shortcut;
     std::string accelerator;
+    unsigned keyval = 0;
+    bool held = false;  // pressed and not yet released: further presses are repeats
   };
   [[nodiscard]] const Handler& handler() const { return handler_; }
+  // A key went up while the keyboard was grabbed for a shortcut.
+  void released(unsigned keycode);
 
  private:
   std::vector<std::unique_ptr<Binding>> bindings_;
   Handler handler_;
+  bool watching_releases_ = false;
 };
 
 }  // namespace sentrel::desktop
