@@ -44,9 +44,22 @@ TEST(GlobalShortcuts, ARealKeyPressReachesTheHandlerOnce) {
   EXPECT_EQ(pressed.size(), 2U);
 }
 
-// Counts every key press that reaches the root window, the keyboard's repeats included.
-GdkFilterReturn count_key_presses(GdkXEvent* event, GdkEvent* /*translated*/, gpointer count) {
-  if (static_cast<XEvent*>(event)->type == KeyPress) ++*static_cast<int*>(count);
+// Counts the presses of the space bar that reach the root window, the keyboard's repeats
+// included.
+GdkFilterReturn count_space_presses(GdkXEvent* event, GdkEvent* /*translated*/, gpointer count) {
+  const auto* xevent = static_cast<const XEvent*>(event);
+  if (xevent->type != KeyPress) return GDK_FILTER_CONTINUE;
+  GdkKeymapKey* keys = nullptr;
+  gint found = 0;
+  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()),
+                                    GDK_KEY_space, &keys, &found);
+  for (gint i = 0; i < found; ++i) {
+    if (keys[i].keycode == xevent->xkey.keycode) {
+      ++*static_cast<int*>(count);
+      break;
+    }
+  }
+  g_free(keys);
   return GDK_FILTER_CONTINUE;
 }
 
@@ -60,7 +73,7 @@ TEST(GlobalShortcuts, KeysHeldDownArePressedOnceAndReleasedOnce) {
       [&](const platform::Shortcut& /*shortcut*/, ShortcutState state) { seen.push_back(state); });
   int presses = 0;
   GdkWindow* root = gdk_get_default_root_window();
-  gdk_window_add_filter(root, count_key_presses, &presses);
+  gdk_window_add_filter(root, count_space_presses, &presses);
   platform::PosixProcessRunner runner;
   // Held down, the keyboard repeats the key (after 660 ms on Xvfb); the repeats are the
   // same press, not new ones.
@@ -74,7 +87,7 @@ TEST(GlobalShortcuts, KeysHeldDownArePressedOnceAndReleasedOnce) {
   ASSERT_TRUE(pump_until([&] { return seen.size() >= 4; }, std::chrono::seconds(10)));
   EXPECT_EQ(seen, (std::vector{ShortcutState::kPressed, ShortcutState::kReleased,
                                ShortcutState::kPressed, ShortcutState::kReleased}));
-  gdk_window_remove_filter(root, count_key_presses, &presses);
+  gdk_window_remove_filter(root, count_space_presses, &presses);
 }
 
 }  // namespace
