@@ -134,6 +134,29 @@ class App:
     def alive(self):
         return self.process.poll() is None
 
+    def diagnosis(self):
+        """What the application was doing when a test gave up on it: each thread's state
+        and kernel wait, and whether its main loop still answers the session bus."""
+        lines = []
+        task = f"/proc/{self.process.pid}/task"
+        for tid in sorted(os.listdir(task) if os.path.isdir(task) else [], key=int):
+            try:
+                with open(f"{task}/{tid}/stat") as stat:
+                    raw = stat.read()
+                with open(f"{task}/{tid}/wchan") as wchan:
+                    waiting = wchan.read().strip()
+            except OSError:
+                continue
+            name = raw[raw.index("(") + 1:raw.rindex(")")]
+            lines.append(f"thread {tid} {name}: {raw.rsplit(')', 1)[1].split()[0]} {waiting}")
+        answer = subprocess.run(["gdbus", "call", "--session", "--timeout", "5", "--dest", BUS_NAME,
+                                 "--object-path", MENU_PATH, "--method",
+                                 "com.canonical.dbusmenu.GetLayout", "--", "0", "0", "@as []"],
+                                capture_output=True, text=True, timeout=30)
+        lines.append("main loop answers the bus: " + ("yes" if answer.returncode == 0
+                                                        else answer.stderr.strip()))
+        return "\n".join(lines)
+
     def wait_exit(self, timeout=30):
         return self.process.wait(timeout=timeout)
 
@@ -808,5 +831,7 @@ if __name__ == "__main__":
             print("--- reports:", json.dumps(app.reports())[:4000], file=sys.stderr)
             print("--- standard error (last lines):", file=sys.stderr)
             print("\n".join(app.stderr().splitlines()[-30:]), file=sys.stderr)
+            if app.alive():
+                print("--- state:", app.diagnosis(), sep="\n", file=sys.stderr)
         sys.exit(1)
     print(f"passed {name}")

@@ -52,6 +52,13 @@ while [ ! -s "$scratch/display" ]; do
 done
 DISPLAY=":$(cat "$scratch/display")"
 export DISPLAY
+# The first synthetic key press (XTEST) switches the server's core keyboard to another
+# device, and every client then receives a new keyboard map: a program with global
+# shortcuts drops and re-takes its key grabs, and a key that arrives in between reaches
+# nobody. Make that switch now, before any program of the session runs.
+if command -v xdotool >/dev/null; then
+  xdotool key Shift_L
+fi
 # The bus daemon, and every service it starts, runs in the private folders too: a portal
 # started with the caller's HOME would mount its document store there, shared with every
 # other session.
