@@ -48,18 +48,9 @@ TEST(GlobalShortcuts, ARealKeyPressReachesTheHandlerOnce) {
 // included.
 GdkFilterReturn count_space_presses(GdkXEvent* event, GdkEvent* /*translated*/, gpointer count) {
   const auto* xevent = static_cast<const XEvent*>(event);
-  if (xevent->type != KeyPress) return GDK_FILTER_CONTINUE;
-  GdkKeymapKey* keys = nullptr;
-  gint found = 0;
-  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()),
-                                    GDK_KEY_space, &keys, &found);
-  for (gint i = 0; i < found; ++i) {
-    if (keys[i].keycode == xevent->xkey.keycode) {
-      ++*static_cast<int*>(count);
-      break;
-    }
+  if (xevent->type == KeyPress && types_keyval(xevent->xkey.keycode, GDK_KEY_space)) {
+    ++*static_cast<int*>(count);
   }
-  g_free(keys);
   return GDK_FILTER_CONTINUE;
 }
 

@@ -23,20 +23,6 @@ void on_key(const char* /*keystring*/, void* data) {
   binding->owner->handler()(binding->shortcut, platform::ShortcutState::kPressed);
 }
 
-bool has_keycode(guint keyval, guint keycode) {
-  GdkKeymapKey* keys = nullptr;
-  gint count = 0;
-  // Asked at each release: the keyboard's layout may have changed since the press.
-  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()),
-                                        keyval, &keys, &count) == FALSE) {
-    return false;
-  }
-  bool found = false;
-  for (gint i = 0; i < count; ++i) found = found || keys[i].keycode == keycode;
-  g_free(keys);
-  return found;
-}
-
 #ifdef GDK_WINDOWING_X11
 // keybinder does not report releases. The grab that a shortcut's press activates sends
 // the release to the root window too, where this filter sees it.
@@ -77,6 +63,19 @@ std::string keybinder_key_name(const platform::Shortcut& shortcut) {
     key[0] = static_cast<char>(key[0] - 'A' + 'a');
   if (key == "Space") key = "space";
   return key;
+}
+
+bool types_keyval(unsigned keycode, unsigned keyval) {
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()),
+                                        keyval, &keys, &count) == FALSE) {
+    return false;
+  }
+  bool found = false;
+  for (gint i = 0; i < count; ++i) found = found || keys[i].keycode == keycode;
+  g_free(keys);
+  return found;
 }
 
 GlobalShortcuts::~GlobalShortcuts() {
@@ -123,7 +122,8 @@ void GlobalShortcuts::bind(const std::vector<platform::Shortcut>& shortcuts, Han
 
 void GlobalShortcuts::released(unsigned keycode) {
   for (const auto& binding : bindings_) {
-    if (!binding->held || !has_keycode(binding->keyval, keycode)) continue;
+    // Asked at each release: the keyboard's layout may have changed since the press.
+    if (!binding->held || !types_keyval(keycode, binding->keyval)) continue;
     binding->held = false;
     handler_(binding->shortcut, platform::ShortcutState::kReleased);
   }

@@ -13,6 +13,8 @@ namespace sentrel::desktop {
 std::string keybinder_accelerator(const platform::Shortcut& shortcut);
 // The GDK name of a shortcut's key, without modifiers ("space").
 std::string keybinder_key_name(const platform::Shortcut& shortcut);
+// Whether the key with this hardware code gives the GDK keyval in the current layout.
+bool types_keyval(unsigned keycode, unsigned keyval);
 
 // Global shortcuts through keybinder (X11 key grabs on the root window). Each press of a
 // shortcut's keys is reported once, however long they are held, and so is their release.
