@@ -35,25 +35,31 @@ TEST(WebViewEnvironment, TheMallocSettingsJoinTheTunablesUnlessAlreadyNamed) {
 TEST(WebViewEnvironment, LaunchedApplicationsGetTheUsersValuesBack) {
   sentrel::testing::ScopedEnv tunables("GLIBC_TUNABLES", std::string("glibc.malloc.arena_max=2"));
   sentrel::testing::ScopedEnv renderer("WEBKIT_DISABLE_DMABUF_RENDERER", std::nullopt);
+  sentrel::testing::ScopedEnv markers("JSC_numberOfGCMarkers", std::nullopt);
   const auto changed = set_web_view_environment();
   EXPECT_EQ(std::string(std::getenv("GLIBC_TUNABLES")),
             with_web_process_malloc_tunables("glibc.malloc.arena_max=2"));
   EXPECT_STREQ(std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER"), "1");
+  EXPECT_STREQ(std::getenv("JSC_numberOfGCMarkers"), "1");
 
   GAppLaunchContext* context = g_app_launch_context_new();
   restore_for_launched_applications(changed, context);
   gchar** launched = g_app_launch_context_get_environment(context);
   EXPECT_STREQ(g_environ_getenv(launched, "GLIBC_TUNABLES"), "glibc.malloc.arena_max=2");
   EXPECT_EQ(g_environ_getenv(launched, "WEBKIT_DISABLE_DMABUF_RENDERER"), nullptr);
+  EXPECT_EQ(g_environ_getenv(launched, "JSC_numberOfGCMarkers"), nullptr);
   g_strfreev(launched);
   g_object_unref(context);
 
-  // A user's own choice of renderer stays, for the views and for launches alike.
-  sentrel::testing::ScopedEnv own("WEBKIT_DISABLE_DMABUF_RENDERER", std::string("0"));
+  // A user's own choices stay, for the views and for launches alike.
+  sentrel::testing::ScopedEnv own_renderer("WEBKIT_DISABLE_DMABUF_RENDERER", std::string("0"));
+  sentrel::testing::ScopedEnv own_markers("JSC_numberOfGCMarkers", std::string("4"));
   for (const auto& entry : set_web_view_environment()) {
     EXPECT_STRNE(entry.name, "WEBKIT_DISABLE_DMABUF_RENDERER");
+    EXPECT_STRNE(entry.name, "JSC_numberOfGCMarkers");
   }
   EXPECT_STREQ(std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER"), "0");
+  EXPECT_STREQ(std::getenv("JSC_numberOfGCMarkers"), "4");
 }
 
 }  // namespace

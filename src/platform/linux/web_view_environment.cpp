@@ -18,11 +18,24 @@ namespace sentrel::desktop {
 // The views never composite (see the page host), so WebKit's DMA-BUF renderer, which
 // sets up EGL in this process while the first view is made, is never used; without it
 // the main window maps about 30 ms sooner.
+//
+// JavaScriptCore marks its heap with one thread per core by default: each collection of
+// the pages' small heap (a few every check, as events arrive) started helper threads
+// that spun and yielded more than they marked. With one marker the web process costs
+// about 0.2 % of a core less with protection on, on every page.
 
 namespace {
 
 constexpr const char* kTunables = "GLIBC_TUNABLES";
-constexpr const char* kDmabufRenderer = "WEBKIT_DISABLE_DMABUF_RENDERER";
+
+// Set for the web views unless the user set them.
+constexpr struct {
+  const char* name;
+  const char* value;
+} kUnlessSet[] = {
+    {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
+    {"JSC_numberOfGCMarkers", "1"},
+};
 
 bool names_setting(std::string_view tunables, std::string_view setting) {
   const std::string_view name = setting.substr(0, setting.find('=') + 1);
@@ -61,9 +74,10 @@ std::vector<ChangedVariable> set_web_view_environment() {
     changed.push_back({kTunables, tunables});
     setenv(kTunables, wanted.c_str(), 1);
   }
-  if (!variable(kDmabufRenderer)) {
-    changed.push_back({kDmabufRenderer, std::nullopt});
-    setenv(kDmabufRenderer, "1", 1);
+  for (const auto& [name, value] : kUnlessSet) {
+    if (variable(name)) continue;
+    changed.push_back({name, std::nullopt});
+    setenv(name, value, 1);
   }
   return changed;
 }

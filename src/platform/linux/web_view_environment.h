@@ -27,7 +27,8 @@ struct ChangedVariable {
 };
 
 // Sets what the web views and their processes start with: the web processes' malloc
-// settings and no DMA-BUF renderer (a user's own value of that variable is kept).
+// settings, no DMA-BUF renderer and one JavaScript heap marker (a user's own value of
+// either of the last two is kept).
 // Answers what it changed. Call before any other thread starts and before the first web
 // view: it changes the environment, and WebKit reads these once.
 std::vector<ChangedVariable> set_web_view_environment();
