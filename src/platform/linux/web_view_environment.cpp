@@ -19,9 +19,9 @@ namespace sentrel::desktop {
 // sets up EGL in this process while the first view is made, is never used; without it
 // the main window maps about 30 ms sooner.
 //
-// JavaScriptCore marks its heap with one thread per core by default: each collection of
-// the pages' small heap (a few every check, as events arrive) started helper threads
-// that spun and yielded more than they marked. With one marker the web process costs
+// JavaScriptCore marks its heap with one thread per core by default: the collections of
+// the pages' small heap, which come with the events of every check, started helper
+// threads that spun and yielded more than they marked. With one marker the web process costs
 // about 0.2 % of a core less with protection on, on every page.
 
 namespace {
