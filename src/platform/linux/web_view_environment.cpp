@@ -21,8 +21,8 @@ namespace sentrel::desktop {
 //
 // JavaScriptCore marks its heap with one thread per core by default: the collections of
 // the pages' small heap, which come with the events of every check, started helper
-// threads that spun and yielded more than they marked. With one marker the web process costs
-// about 0.2 % of a core less with protection on, on every page.
+// threads that spun and yielded more than they marked. With one marker the web process
+// costs about 0.2 % of a core less with protection on, on every page.
 
 namespace {
 
