@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "fakes/temp_home.h"
 
@@ -32,34 +34,43 @@ TEST(WebViewEnvironment, TheMallocSettingsJoinTheTunablesUnlessAlreadyNamed) {
   }
 }
 
+// What the web views must be started with, each unless the user set it.
+constexpr struct {
+  const char* name;
+  const char* value;
+  const char* users_own;
+} kViewsGet[] = {
+    {"WEBKIT_DISABLE_DMABUF_RENDERER", "1", "0"},
+    {"JSC_numberOfGCMarkers", "1", "4"},
+    {"JSC_useJIT", "0", "1"},
+};
+
 TEST(WebViewEnvironment, LaunchedApplicationsGetTheUsersValuesBack) {
   sentrel::testing::ScopedEnv tunables("GLIBC_TUNABLES", std::string("glibc.malloc.arena_max=2"));
-  sentrel::testing::ScopedEnv renderer("WEBKIT_DISABLE_DMABUF_RENDERER", std::nullopt);
-  sentrel::testing::ScopedEnv markers("JSC_numberOfGCMarkers", std::nullopt);
+  std::vector<std::unique_ptr<sentrel::testing::ScopedEnv>> unset;
+  for (const auto& v : kViewsGet) {
+    unset.push_back(std::make_unique<sentrel::testing::ScopedEnv>(v.name, std::nullopt));
+  }
   const auto changed = set_web_view_environment();
   EXPECT_EQ(std::string(std::getenv("GLIBC_TUNABLES")),
             with_web_process_malloc_tunables("glibc.malloc.arena_max=2"));
-  EXPECT_STREQ(std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER"), "1");
-  EXPECT_STREQ(std::getenv("JSC_numberOfGCMarkers"), "1");
+  for (const auto& v : kViewsGet) EXPECT_STREQ(std::getenv(v.name), v.value) << v.name;
 
   GAppLaunchContext* context = g_app_launch_context_new();
   restore_for_launched_applications(changed, context);
   gchar** launched = g_app_launch_context_get_environment(context);
   EXPECT_STREQ(g_environ_getenv(launched, "GLIBC_TUNABLES"), "glibc.malloc.arena_max=2");
-  EXPECT_EQ(g_environ_getenv(launched, "WEBKIT_DISABLE_DMABUF_RENDERER"), nullptr);
-  EXPECT_EQ(g_environ_getenv(launched, "JSC_numberOfGCMarkers"), nullptr);
+  for (const auto& v : kViewsGet) EXPECT_EQ(g_environ_getenv(launched, v.name), nullptr) << v.name;
   g_strfreev(launched);
   g_object_unref(context);
 
   // A user's own choices stay, for the views and for launches alike.
-  sentrel::testing::ScopedEnv own_renderer("WEBKIT_DISABLE_DMABUF_RENDERER", std::string("0"));
-  sentrel::testing::ScopedEnv own_markers("JSC_numberOfGCMarkers", std::string("4"));
-  for (const auto& entry : set_web_view_environment()) {
-    EXPECT_STRNE(entry.name, "WEBKIT_DISABLE_DMABUF_RENDERER");
-    EXPECT_STRNE(entry.name, "JSC_numberOfGCMarkers");
+  std::vector<std::unique_ptr<sentrel::testing::ScopedEnv>> own;
+  for (const auto& v : kViewsGet) {
+    own.push_back(std::make_unique<sentrel::testing::ScopedEnv>(v.name, std::string(v.users_own)));
   }
-  EXPECT_STREQ(std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER"), "0");
-  EXPECT_STREQ(std::getenv("JSC_numberOfGCMarkers"), "4");
+  EXPECT_TRUE(set_web_view_environment().empty());
+  for (const auto& v : kViewsGet) EXPECT_STREQ(std::getenv(v.name), v.users_own) << v.name;
 }
 
 }  // namespace

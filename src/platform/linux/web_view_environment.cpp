@@ -23,6 +23,12 @@ namespace sentrel::desktop {
 // the pages' small heap, which come with the events of every check, started helper
 // threads that spun and yielded more than they marked. With one marker the web process
 // costs about 0.2 % of a core less with protection on, on every page.
+//
+// The pages run in JavaScriptCore's interpreter, without its JIT compilers: their script
+// is small and mostly waits for events, and the compiled code, its profiling data and
+// the compiler threads held about a tenth of the views' memory and grew it by as much
+// again as the pages were used, for no CPU saved (the interpreter reads the same or less
+// with protection on, and the first screen comes up as fast).
 
 namespace {
 
@@ -35,6 +41,7 @@ constexpr struct {
 } kUnlessSet[] = {
     {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
     {"JSC_numberOfGCMarkers", "1"},
+    {"JSC_useJIT", "0"},
 };
 
 bool names_setting(std::string_view tunables, std::string_view setting) {

@@ -27,8 +27,8 @@ struct ChangedVariable {
 };
 
 // Sets what the web views and their processes start with: the web processes' malloc
-// settings, no DMA-BUF renderer and one JavaScript heap marker (a user's own value of
-// either of the last two is kept).
+// settings, no DMA-BUF renderer, one JavaScript heap marker and no JavaScript JIT (a
+// user's own value of any of the last three is kept).
 // Answers what it changed. Call before any other thread starts and before the first web
 // view: it changes the environment, and WebKit reads these once.
 std::vector<ChangedVariable> set_web_view_environment();
