@@ -26,9 +26,9 @@ namespace sentrel::desktop {
 //
 // The pages run in JavaScriptCore's interpreter, without its JIT compilers: their script
 // is small and mostly waits for events, and the compiled code, its profiling data and
-// the compiler threads held about a tenth of the views' memory and grew it by as much
-// again as the pages were used, for no CPU saved (the interpreter reads the same or less
-// with protection on, and the first screen comes up as fast).
+// the compiler threads held about 7 MB of the web process at start and grew it by as
+// much again as the pages were used, for no CPU saved (the interpreter reads the same
+// or less with protection on, and the first screen comes up as fast).
 
 namespace {
 
