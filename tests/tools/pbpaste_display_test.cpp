@@ -3,6 +3,7 @@
 // virtual display (run_on_display.sh).
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,6 +165,60 @@ TEST_F(PbpasteOnDisplay, SilentOwnerIsAFailureNotAHang) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("did not answer"), std::string::npos) << run.err;
+}
+
+// An X server of its own that listens on TCP only, so that a client must look its host
+// name up to reach it (as for a display on another machine).
+class TcpOnlyXServer {
+ public:
+  TcpOnlyXServer() {
+    int numbers[2];
+    if (pipe(numbers) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(numbers[0]);
+      dup2(numbers[1], 3);
+      freopen("/dev/null", "w", stderr);
+      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-listen", "tcp", "-nolisten", "unix", "-nolisten",
+             "local", "-ac", "-screen", "0", "64x64x24", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(numbers[1]);
+    // Xvfb writes its display number once it accepts clients.
+    std::string written;
+    pollfd readable{numbers[0], POLLIN, 0};
+    char chunk[16];
+    while (written.find('\n') == std::string::npos && poll(&readable, 1, 30000) == 1) {
+      const auto count = read(numbers[0], chunk, sizeof chunk);
+      if (count <= 0) break;
+      written.append(chunk, static_cast<std::size_t>(count));
+    }
+    close(numbers[0]);
+    if (written.find('\n') != std::string::npos) number_ = written.substr(0, written.find('\n'));
+  }
+  ~TcpOnlyXServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  TcpOnlyXServer(const TcpOnlyXServer&) = delete;
+  TcpOnlyXServer& operator=(const TcpOnlyXServer&) = delete;
+
+  [[nodiscard]] const std::string& number() const { return number_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string number_;
+};
+
+// The stand-in carries its own C library: it must still resolve a display's host name.
+TEST(PbpasteOverTcp, ReachesADisplayByHostName) {
+  const TcpOnlyXServer server;
+  ASSERT_FALSE(server.number().empty()) << "Xvfb did not start";
+  ScopedEnv display("DISPLAY", "localhost:" + server.number());
+  const auto run = run_stand_in("pbpaste", {});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "");
 }
 
 TEST(PbpasteWithoutDisplay, UnreachableDisplayIsAnError) {
